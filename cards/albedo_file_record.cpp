@@ -1,0 +1,10 @@
+#include "cards/albedo_file_record.h"
+
+#include "deck/format.h"
+
+namespace tarvelin {
+
+std::string card4L1Line(const AlbedoFileRecord& r) { return formatText("%s\n", {r.fileName}); }
+std::string card4L2Line(const AlbedoFileRecord& r) { return formatText("%s\n", {r.curve}); }
+
+}  // namespace tarvelin
