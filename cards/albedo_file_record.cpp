@@ -4,7 +4,11 @@
 
 namespace tarvelin {
 
-std::string card4L1Line(const AlbedoFileRecord& r) { return formatText("%s\n", {r.fileName}); }
-std::string card4L2Line(const AlbedoFileRecord& r) { return formatText("%s\n", {r.curve}); }
+std::string card4L1Line(const AlbedoFileRecord& r) {
+    return formatText("%s\n", {r.fileName});
+}
+std::string card4L2Line(const AlbedoFileRecord& r) {
+    return formatText("%s\n", {r.curve});
+}
 
 }  // namespace tarvelin

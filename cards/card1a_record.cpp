@@ -5,7 +5,9 @@
 namespace tarvelin {
 namespace {
 
-char flag(int index) { return index == 1 ? 't' : 'f'; }
+char flag(int index) {
+    return index == 1 ? 't' : 'f';
+}
 
 int streamsFor(int index) {
     switch (index) {
@@ -69,6 +71,8 @@ std::vector<std::string> card1AFollowOnLines(const Card1ARecord& r) {
     return lines;
 }
 
-std::string filterFileLine(std::string_view fileName) { return formatText("%s\n", {fileName}); }
+std::string filterFileLine(std::string_view fileName) {
+    return formatText("%s\n", {fileName});
+}
 
 }  // namespace tarvelin

@@ -17,9 +17,9 @@ Card3DisabledFields card3DisabledFieldsFor(int pathType) {
 }
 
 std::string card3Line(const Card3Record& r) {
-    return formatText("%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%5d     %10.f\n",
-                      {r.observerAltitude, r.targetAltitude, r.zenithAngle, r.range, 0.0,
-                       r.earthRadius, 0, 0.0});
+    return formatText(
+        "%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%5d     %10.f\n",
+        {r.observerAltitude, r.targetAltitude, r.zenithAngle, r.range, 0.0, r.earthRadius, 0, 0.0});
 }
 
 std::string card3A1Line(const Card3ARecord& r) {

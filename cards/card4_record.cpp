@@ -17,9 +17,9 @@ Card4Record card4RecordFrom(const Card4Choices& c) {
 }
 
 std::string card4Line(const Card4Record& r) {
-    return formatText("%10.0f%10.0f%10.0f%10.0f%c%c        %c%daa\n",
-                      {r.startValue, r.endValue, r.increment, r.fwhm, r.yFlag, r.xFlag, r.xFlag,
-                       r.slitCode});
+    return formatText(
+        "%10.0f%10.0f%10.0f%10.0f%c%c        %c%daa\n",
+        {r.startValue, r.endValue, r.increment, r.fwhm, r.yFlag, r.xFlag, r.xFlag, r.slitCode});
 }
 
 }  // namespace tarvelin

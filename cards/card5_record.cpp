@@ -12,6 +12,8 @@ Card5Record card5RecordFrom(int listIndex) {
     return {-1};
 }
 
-std::string card5Line(const Card5Record& r) { return formatText("%5d\n", {r.repeatCode}); }
+std::string card5Line(const Card5Record& r) {
+    return formatText("%5d\n", {r.repeatCode});
+}
 
 }  // namespace tarvelin

@@ -6,7 +6,7 @@ namespace tarvelin {
 
 const std::vector<std::string>& brdfModelNames() {
     static const std::vector<std::string> names = {
-        "Walthall", "Walthall(a)", "Sine-Walthall", "Sine-Walthall(a)", "Hapke",
+        "Walthall", "Walthall(a)", "Sine-Walthall",    "Sine-Walthall(a)", "Hapke",
         "Rahman",   "Roujean",     "Pinty-Verstraete", "Ross-Li"};
     return names;
 }
@@ -27,7 +27,9 @@ std::string card4ALine(const SurfaceRecord& r) {
     return formatText("%d%9.3f\n", {r.surfaceCount, r.groundTemperature});
 }
 
-std::string card4B1Line(const SurfaceRecord& r) { return formatText("%s\n", {r.brdfModel}); }
+std::string card4B1Line(const SurfaceRecord& r) {
+    return formatText("%s\n", {r.brdfModel});
+}
 
 std::string card4B2Line(const SurfaceRecord& r) {
     return formatText("%2d%5.2f%5.2f\n", {r.gridPoints, 0.0, 0.0});

@@ -55,21 +55,21 @@ Card1Record card1RecordFrom(const Card1Choices& choices) {
 
 std::string card1Line(const Card1Record& r) {
     if (r.surfaceChoice == surfaceBrdf) {
-        return formatText("%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%s\n",
-                          {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode,
-                           r.scatteringMode, 1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output,
-                           r.boundaryTemperature, r.surfaceText});
+        return formatText(
+            "%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%s\n",
+            {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode,
+             1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.surfaceText});
     }
     if (r.surfaceChoice == surfaceValue) {
-        return formatText("%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%7.2f\n",
-                          {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode,
-                           r.scatteringMode, 1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output,
-                           r.boundaryTemperature, r.albedoValue});
+        return formatText(
+            "%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%7.2f\n",
+            {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode,
+             1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.albedoValue});
     }
-    return formatText("%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%7d\n",
-                      {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode,
-                       r.scatteringMode, 1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output,
-                       r.boundaryTemperature, r.surfaceCurve});
+    return formatText(
+        "%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%7d\n",
+        {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode, 1,
+         1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.surfaceCurve});
 }
 
 }  // namespace tarvelin

@@ -45,9 +45,9 @@ struct Card1Record {
     int tape6Output = 0;
     float boundaryTemperature = 0.0F;
     int surfaceChoice = surfaceValue;
-    int surfaceCurve = 0;       // curve layout: -1..-10, -31
-    float albedoValue = 0.0F;   // value layout
-    std::string surfaceText;    // text layout: "   BRDF" or " LAMBER"; empty otherwise
+    int surfaceCurve = 0;      // curve layout: -1..-10, -31
+    float albedoValue = 0.0F;  // value layout
+    std::string surfaceText;   // text layout: "   BRDF" or " LAMBER"; empty otherwise
 };
 
 // A typed "Modtran:" list (index -1) gives 'T', the band model of the list's

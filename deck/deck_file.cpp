@@ -40,8 +40,7 @@ bool DeckFile::write(std::string_view text) {
         return false;
     }
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-        std::fflush(file_) != 0) {
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
         fail("Cannot write to the deck file", errno ? errno : EIO);
         return false;
     }

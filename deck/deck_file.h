@@ -11,7 +11,7 @@ namespace tarvelin {
 inline constexpr const char* deckFileName = "tape5";
 
 class DeckFile {
-public:
+  public:
     explicit DeckFile(std::filesystem::path path);
     ~DeckFile();
     DeckFile(const DeckFile&) = delete;
@@ -29,7 +29,7 @@ public:
     const std::string& error() const { return error_; }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     void fail(const char* what, int errorNumber);
 
     std::filesystem::path path_;

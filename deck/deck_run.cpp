@@ -8,7 +8,9 @@ bool runsCard2C(const Card1Record& c) {
     return c.atmosphereModel == 0 || (c.atmosphereModel == 7 && c.im == 1);
 }
 
-bool runsCard3A(const Card1Record& c) { return c.executionMode == 2; }
+bool runsCard3A(const Card1Record& c) {
+    return c.executionMode == 2;
+}
 
 bool runsSurfaceSteps(const Card1Record& c) {
     return c.surfaceText == brdfSurfaceText || c.surfaceText == lamberSurfaceText;
@@ -89,8 +91,7 @@ bool writeSurfaceSteps(DeckFile& deck, const Card1Record& card1, CardPrompter& p
 }
 
 template <class Record, class... LineFunctions>
-bool writeIfConfirmed(DeckFile& deck, const std::optional<Record>& record,
-                      LineFunctions... lines) {
+bool writeIfConfirmed(DeckFile& deck, const std::optional<Record>& record, LineFunctions... lines) {
     return !record || (deck.write(lines(*record)) && ...);
 }
 

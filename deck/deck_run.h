@@ -22,7 +22,7 @@ namespace tarvelin {
 // Asks for the BRDF parameters of one grid point after another; one prompter
 // serves a whole BRDF branch, so each point starts from the previous one's values.
 class BrdfPointPrompter {
-public:
+  public:
     virtual ~BrdfPointPrompter() = default;
     virtual std::optional<BrdfPointRecord> nextPoint() = 0;
 };
@@ -30,7 +30,7 @@ public:
 // Opens each card's form and returns its record when confirmed, nothing when
 // cancelled. The forms do this for the user; tests script it.
 class CardPrompter {
-public:
+  public:
     virtual ~CardPrompter() = default;
     virtual std::optional<Card1ARecord> card1A(int scatteringMode) = 0;
     virtual std::optional<std::string> filterFile() = 0;

@@ -232,15 +232,16 @@ std::string formatText(std::string_view format, std::initializer_list<FormatArg>
                 }
                 break;
             case 'f':
-                field = fixedText(argumentAs<double>(arg, conversion), precision < 0 ? 6 : precision);
+                field =
+                    fixedText(argumentAs<double>(arg, conversion), precision < 0 ? 6 : precision);
                 break;
             case 'e':
                 field = scientificText(argumentAs<double>(arg, conversion),
                                        precision < 0 ? 6 : precision);
                 break;
             case 'g':
-                field = generalText(argumentAs<double>(arg, conversion),
-                                    precision < 0 ? 6 : precision);
+                field =
+                    generalText(argumentAs<double>(arg, conversion), precision < 0 ? 6 : precision);
                 break;
             default:
                 throw std::invalid_argument(std::string("unsupported conversion %") + conversion);

@@ -10,7 +10,7 @@ namespace tarvelin {
 
 // One value for a conversion. Floats are widened to double, as printf does.
 class FormatArg {
-public:
+  public:
     FormatArg(int v) : value_(v) {}
     FormatArg(char v) : value_(v) {}
     FormatArg(float v) : value_(static_cast<double>(v)) {}
@@ -21,7 +21,7 @@ public:
 
     const std::variant<int, char, double, std::string_view>& value() const { return value_; }
 
-private:
+  private:
     std::variant<int, char, double, std::string_view> value_;
 };
 

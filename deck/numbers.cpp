@@ -10,8 +10,12 @@
 namespace tarvelin {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) {
@@ -94,8 +98,8 @@ std::optional<float> readReal(std::string_view text) {
     if (wideResult.ec == std::errc::result_out_of_range) {
         // Beyond double as well: decide by the exponent's sign.
         const auto ePos = text.find_first_of("eE");
-        const bool negativeExponent = ePos != std::string_view::npos &&
-                                      ePos + 1 < text.size() && text[ePos + 1] == '-';
+        const bool negativeExponent =
+            ePos != std::string_view::npos && ePos + 1 < text.size() && text[ePos + 1] == '-';
         if (!negativeExponent) {
             return std::nullopt;
         }
@@ -131,8 +135,12 @@ std::optional<std::int32_t> readInteger(std::string_view text) {
     return value;
 }
 
-std::string showInteger(std::int32_t value) { return std::to_string(value); }
+std::string showInteger(std::int32_t value) {
+    return std::to_string(value);
+}
 
-std::string showReal(float value) { return generalText(static_cast<double>(value), 6); }
+std::string showReal(float value) {
+    return generalText(static_cast<double>(value), 6);
+}
 
 }  // namespace tarvelin

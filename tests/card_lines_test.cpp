@@ -98,7 +98,8 @@ TEST(Card1ALine, WritesFlagsPaddedTextsAndFollowOnLines) {
               (std::vector<std::string>{"1\n", "DATA/BMP99_01.BIN\n"}));
 
     const Card1ARecord initial = card1ARecordFrom(Card1AChoices{});
-    EXPECT_EQ(card1ALine(initial), "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n");
+    EXPECT_EQ(card1ALine(initial),
+              "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n");
     EXPECT_TRUE(card1AFollowOnLines(initial).empty());
 
     Card1AChoices solarFileAt5cm;
@@ -176,7 +177,9 @@ TEST(Card3Lines, WriteGeometryAndObserver) {
 
 TEST(Card3Lines, DisableFieldsByPathType) {
     const std::pair<int, Card3DisabledFields> cases[] = {
-        {0, {false, false, false}}, {1, {true, true, false}}, {2, {false, false, false}},
+        {0, {false, false, false}},
+        {1, {true, true, false}},
+        {2, {false, false, false}},
         {3, {true, false, true}},
     };
     for (const auto& [pathType, expected] : cases) {

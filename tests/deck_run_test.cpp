@@ -23,7 +23,7 @@ Card1Choices withBrdf(int brdfOrLamber) {
 // Answers every card as a user confirming each form as it opens, unless told
 // to cancel it; records which forms were asked for.
 class ScriptedPrompter : public CardPrompter {
-public:
+  public:
     std::vector<std::string> asked;
     std::vector<std::string> cancel;  // names of the forms to cancel
     std::vector<bool> brdfPointConfirmed = {true, true, true, true};
@@ -73,7 +73,7 @@ public:
     }
     std::optional<Card5Record> card5() override { return answer("5", Card5Record{}); }
 
-private:
+  private:
     template <class T>
     std::optional<T> answer(const std::string& form, T value) {
         asked.push_back(form);
@@ -86,11 +86,12 @@ private:
 };
 
 class DeckRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        directory = fs::temp_directory_path() /
-                    ("tarvelin-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory =
+            fs::temp_directory_path() /
+            ("tarvelin-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory);
         fs::create_directories(directory);
     }

@@ -41,7 +41,7 @@ TEST(Format, RealConversionsRoundTiesAwayFromZeroWithThreeDigitExponents) {
         {"%10.2e", 0.0, " 0.00e+000"},
         {"%10.2e", -0.0, "-0.00e+000"},
         {"%10.3f", -0.0, "    -0.000"},
-        {"%.1e", 99.5, "1.0e+002"},       // tie that carries into a new exponent
+        {"%.1e", 99.5, "1.0e+002"},  // tie that carries into a new exponent
         {"%.2e", 9.9951171875, "1.00e+001"},
         {"%.0e", 2.5, "3e+000"},
         {"%.2e", 1.5e-5, "1.50e-005"},
@@ -59,11 +59,18 @@ TEST(Format, RealConversionsRoundTiesAwayFromZeroWithThreeDigitExponents) {
 
 TEST(Format, GeneralStyleShowsSixSignificantDigits) {
     const FormatCase cases[] = {
-        {"%g", 0.0, "0"},       {"%g", 1.0, "1"},           {"%g", 23.5, "23.5"},
-        {"%g", 100000.0, "100000"}, {"%g", 1000000.0, "1e+006"}, {"%g", 0.0001, "0.0001"},
-        {"%g", 0.00001, "1e-005"},  {"%g", 1234565.0, "1.23457e+006"},  // tie away from zero
-        {"%g", 2.5, "2.5"},     {"%g", 0.1234565, "0.123456"},  // not a tie: below
-        {"%g", 999999.5, "1e+006"}, {"%g", -0.0, "-0"},
+        {"%g", 0.0, "0"},
+        {"%g", 1.0, "1"},
+        {"%g", 23.5, "23.5"},
+        {"%g", 100000.0, "100000"},
+        {"%g", 1000000.0, "1e+006"},
+        {"%g", 0.0001, "0.0001"},
+        {"%g", 0.00001, "1e-005"},
+        {"%g", 1234565.0, "1.23457e+006"},  // tie away from zero
+        {"%g", 2.5, "2.5"},
+        {"%g", 0.1234565, "0.123456"},  // not a tie: below
+        {"%g", 999999.5, "1e+006"},
+        {"%g", -0.0, "-0"},
         {"%g", static_cast<double>(1.02F), "1.02"},
     };
     for (const auto& c : cases) {
@@ -94,8 +101,7 @@ TEST(Format, IgnoresTheProcessLocale) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     }
-    EXPECT_EQ(formatText("%10.3f%10.2e%g", {288.15, 1013.25, 23.5}),
-              "   288.150 1.01e+00323.5");
+    EXPECT_EQ(formatText("%10.3f%10.2e%g", {288.15, 1013.25, 23.5}), "   288.150 1.01e+00323.5");
     std::setlocale(LC_ALL, saved.c_str());
 }
 
@@ -157,8 +163,8 @@ std::string oracleFixed(double value, int precision) {
         exact.fractionDigits = precision + 1;
     }
     if (static_cast<int>(exact.digits.size()) <= exact.fractionDigits) {
-        exact.digits.insert(0, static_cast<std::size_t>(exact.fractionDigits + 1) -
-                                   exact.digits.size(), '0');
+        exact.digits.insert(
+            0, static_cast<std::size_t>(exact.fractionDigits + 1) - exact.digits.size(), '0');
     }
     const std::size_t keep = exact.digits.size() - static_cast<std::size_t>(exact.fractionDigits) +
                              static_cast<std::size_t>(precision);

@@ -11,8 +11,10 @@ namespace {
 
 TEST(Numbers, ReadsRealsWrittenWithAPointAndOptionalExponent) {
     const std::pair<const char*, float> accepted[] = {
-        {"0", 0.0F},         {"288.15", 288.15F},  {"  -1.5\t", -1.5F}, {"+2", 2.0F},
-        {".5", 0.5F},        {"5.", 5.0F},         {"1e3", 1000.0F},    {"2.5E-2", 0.025F},
+        {"0", 0.0F},         {"288.15", 288.15F},
+        {"  -1.5\t", -1.5F}, {"+2", 2.0F},
+        {".5", 0.5F},        {"5.", 5.0F},
+        {"1e3", 1000.0F},    {"2.5E-2", 0.025F},
         {"1e+2", 100.0F},    {"3.4028234e38", std::numeric_limits<float>::max()},
         {"1e-50", 0.0F},     {"-0", -0.0F},
     };
@@ -24,9 +26,9 @@ TEST(Numbers, ReadsRealsWrittenWithAPointAndOptionalExponent) {
 }
 
 TEST(Numbers, RefusesTextsThatAreNotRealsOrDoNotFit) {
-    for (const char* text : {"", "   ", "-", "+", ".", "1e", "1e+", "1,5", "1.5.2", "abc", "1 2",
-                             "inf", "nan", "0x10", "--1", "+-1", "1e39", "-1e39", "1e400",
-                             "3.5e38", "12a"}) {
+    for (const char* text :
+         {"",    "   ", "-",    "+",   ".",   "1e",   "1e+",   "1,5",   "1.5.2",  "abc", "1 2",
+          "inf", "nan", "0x10", "--1", "+-1", "1e39", "-1e39", "1e400", "3.5e38", "12a"}) {
         EXPECT_FALSE(readReal(text).has_value()) << '"' << text << '"';
     }
 }

@@ -1,0 +1,16 @@
+// The file chooser shared by every "Browse" button.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tarvelin {
+
+// Opens the platform's chooser for an existing file, with the filters
+// "TXT Files(*.TXT)" and "ALL Files(*.*)". Returns the chosen full path, or
+// nothing when cancelled. Never changes the working directory.
+std::optional<QString> chooseFileToOpen(QWidget* parent);
+
+}  // namespace tarvelin

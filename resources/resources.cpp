@@ -1,0 +1,27 @@
+#include "resources/resources.h"
+
+#include <QPixmap>
+
+namespace tarvelin::resources {
+
+QIcon programIcon() {
+    return QIcon(QStringLiteral(":/tarvelin.png"));
+}
+
+QString aboutMenuText() {
+    return QStringLiteral("关于 Tarvelin(&A)...");
+}
+
+QString aboutCaption() {
+    return QStringLiteral("关于 Tarvelin");
+}
+
+QString aboutVersionText() {
+    return QStringLiteral("Tarvelin 1.0 版");
+}
+
+QString aboutSecondLine() {
+    return QStringLiteral("Modtran 4 输入卡片 (tape5) 编写助手");
+}
+
+}  // namespace tarvelin::resources

@@ -1,0 +1,128 @@
+#include "ui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace tarvelin::test {
+
+void typeInto(QWidget* field, const QString& text) {
+    QWidget* target = field;
+    if (auto* list = qobject_cast<QComboBox*>(field); list && list->lineEdit()) {
+        target = list->lineEdit();
+    }
+    auto* edit = qobject_cast<QLineEdit*>(target);
+    if (edit) {
+        edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    QTest::keyClicks(target, text);
+}
+
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void tabTo(QWidget* window, QWidget* target) {
+    for (int i = 0; i < 100 && window->focusWidget() != target; ++i) {
+        pressKey(window, Qt::Key_Tab);
+    }
+    if (window->focusWidget() != target) {
+        ADD_FAILURE() << "could not tab to " << target->accessibleName().toStdString();
+    }
+}
+
+ModalScript::ModalScript() : timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(5);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { poll(); });
+    timer_->start();
+}
+
+ModalScript::~ModalScript() = default;
+
+ModalScript& ModalScript::then(Step step) {
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+void ModalScript::poll() {
+    if (!last_ || !last_->isVisible()) {
+        lastClosed_ = true;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || (modal == last_ && !lastClosed_)) {
+        return;
+    }
+    last_ = modal;
+    lastClosed_ = false;
+    if (next_ < steps_.size()) {
+        // Run outside this timer's slot: a step that opens a modal window
+        // starts a nested loop in which polling must go on.
+        QPointer<QWidget> window(modal);
+        Step step = steps_[next_++];
+        QTimer::singleShot(0, [window, step] {
+            if (window) {
+                // The offscreen platform does not activate windows by itself;
+                // focus moves (and focus-out storing) need an active window.
+                QApplication::setActiveWindow(window);
+                step(window);
+            }
+        });
+        return;
+    }
+    unexpected_.push_back(captionOf(modal));
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else {
+        modal->close();
+    }
+}
+
+ModalScript::Step confirmWithEnter() {
+    return [](QWidget* window) { pressKey(window, Qt::Key_Return); };
+}
+
+ModalScript::Step cancelWithEscape() {
+    return [](QWidget* window) { pressKey(window, Qt::Key_Escape); };
+}
+
+ModalScript::Step expectMessage(const QString& part, QString* seen) {
+    return [part, seen](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        EXPECT_NE(box, nullptr) << "expected a message box, got "
+                                << captionOf(window).toStdString();
+        if (box) {
+            EXPECT_TRUE(box->text().contains(part))
+                << box->text().toStdString() << " lacks " << part.toStdString();
+            if (seen) {
+                *seen = box->text();
+            }
+            // Enter presses the box's default button.
+            QAbstractButton* button = box->defaultButton()
+                                          ? static_cast<QAbstractButton*>(box->defaultButton())
+                                          : box->buttons().value(0);
+            if (button) {
+                button->click();
+            }
+        }
+    };
+}
+
+QString captionOf(QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        return "message: " + box->text();
+    }
+    return window->windowTitle();
+}
+
+}  // namespace tarvelin::test
