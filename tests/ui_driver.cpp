@@ -22,8 +22,11 @@ void typeInto(QWidget* field, const QString& text) {
     auto* edit = qobject_cast<QLineEdit*>(target);
     if (edit) {
         edit->setFocus(Qt::OtherFocusReason);
+        // Typed over the selected text, as a user does: no empty text between.
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
+        if (text.isEmpty()) {
+            QTest::keyClick(edit, Qt::Key_Delete);
+        }
     }
     QTest::keyClicks(target, text);
 }

@@ -34,7 +34,8 @@ T* control(QWidget* form, const QString& name) {
     return found;
 }
 
-// Replaces the text of a field or choice list by keystrokes.
+// Replaces the text of a field or choice list by keystrokes, typed over the
+// selected old text.
 void typeInto(QWidget* field, const QString& text);
 // One key, sent to the widget that has the keyboard focus in `window`.
 void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

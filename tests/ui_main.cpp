@@ -2,9 +2,36 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+
+    // A modal window nobody answers would hang the test: after a while it is
+    // reported and cancelled.
+    QPointer<QWidget> watched;
+    QElapsedTimer openFor;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != watched) {
+            watched = modal;
+            openFor.restart();
+            return;
+        }
+        if (modal && openFor.elapsed() > 10000) {
+            ADD_FAILURE() << "modal window left open: " << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+        }
+    });
+    watchdog.start(200);
     return RUN_ALL_TESTS();
 }
