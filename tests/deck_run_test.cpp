@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -248,11 +250,11 @@ TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {
     DeckFile deck(directory / "tape5");
     EXPECT_FALSE(deck.open());
     EXPECT_NE(deck.error().find((directory / "tape5").string()), std::string::npos) << deck.error();
-    EXPECT_NE(deck.error().find("Is a directory"), std::string::npos) << deck.error();
+    EXPECT_NE(deck.error().find(std::strerror(EISDIR)), std::string::npos) << deck.error();
 
     DeckFile missingFolder(directory / "no-such-folder" / "tape5");
     EXPECT_FALSE(missingFolder.open());
-    EXPECT_NE(missingFolder.error().find("No such file or directory"), std::string::npos);
+    EXPECT_NE(missingFolder.error().find(std::strerror(ENOENT)), std::string::npos);
 }
 
 TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
@@ -264,7 +266,7 @@ TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
     ASSERT_TRUE(deck.open()) << deck.error();
     ScriptedPrompter prompter;
     EXPECT_FALSE(writeDeck(deck, card1RecordFrom(Card1Choices{}), prompter));
-    EXPECT_NE(deck.error().find("No space left on device"), std::string::npos) << deck.error();
+    EXPECT_NE(deck.error().find(std::strerror(ENOSPC)), std::string::npos) << deck.error();
     EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
 }
 

@@ -8,6 +8,10 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    // No display is needed, also when CTest lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 

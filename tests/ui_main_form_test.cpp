@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -346,14 +348,15 @@ TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(text.contains(QString::fromStdString((folder_ / "tape5").string())))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Is a directory")) << text.toStdString();
+    // The reason comes in the user's language.
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();
     EXPECT_FALSE(button("确定")->isEnabled());
 }
 
 TEST_F(MainFormTest, AFullDiskIsReportedAndTheRunIsNotCompleted) {
     fs::create_symlink("/dev/full", "tape5");
     ModalScript script;
-    script.then(expectMessage("No space left on device"));
+    script.then(expectMessage(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_FALSE(runDeckFromMainForm(form()));
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(button("确定")->isEnabled());
