@@ -207,9 +207,12 @@ bool CardForm::storeOne(const StoredField& stored) {
 }
 
 void CardForm::reportUnreadable(QLineEdit* field, const QString& text) {
-    reportProblem(text);
+    reporting_ = true;
+    QMessageBox::warning(this, windowTitle(), text);
+    // Still guarded: the focus move must not store (and report) again.
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
+    reporting_ = false;
 }
 
 void CardForm::reportProblem(const QString& text) {
