@@ -45,13 +45,45 @@ void tabTo(QWidget* window, QWidget* target) {
     }
 }
 
-ModalScript::ModalScript() : timer_(std::make_unique<QTimer>()) {
+namespace {
+
+// The newest script acts; an older one still in scope waits until it is gone.
+ModalScript* activeScript = nullptr;
+
+// Notes when a window is hidden, so a form closed and opened again at once
+// (no poll in between) counts as a new opening.
+class HideWatcher : public QObject {
+  public:
+    explicit HideWatcher(bool* hidden) : hidden_(hidden) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            *hidden_ = true;
+        }
+        return false;
+    }
+
+  private:
+    bool* hidden_;
+};
+
+}  // namespace
+
+ModalScript::ModalScript()
+    : timer_(std::make_unique<QTimer>()),
+      hideWatcher_(std::make_unique<HideWatcher>(&lastClosed_)),
+      previous_(activeScript) {
+    activeScript = this;
     timer_->setInterval(5);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { poll(); });
     timer_->start();
 }
 
-ModalScript::~ModalScript() = default;
+ModalScript::~ModalScript() {
+    if (last_) {
+        last_->removeEventFilter(hideWatcher_.get());
+    }
+    activeScript = previous_;
+}
 
 ModalScript& ModalScript::then(Step step) {
     steps_.push_back(std::move(step));
@@ -59,6 +91,9 @@ ModalScript& ModalScript::then(Step step) {
 }
 
 void ModalScript::poll() {
+    if (activeScript != this) {
+        return;
+    }
     if (!last_ || !last_->isVisible()) {
         lastClosed_ = true;
     }
@@ -66,8 +101,12 @@ void ModalScript::poll() {
     if (!modal || !modal->isVisible() || (modal == last_ && !lastClosed_)) {
         return;
     }
+    if (last_) {
+        last_->removeEventFilter(hideWatcher_.get());
+    }
     last_ = modal;
     lastClosed_ = false;
+    modal->installEventFilter(hideWatcher_.get());
     if (next_ < steps_.size()) {
         // Run outside this timer's slot: a step that opens a modal window
         // starts a nested loop in which polling must go on.

@@ -44,7 +44,8 @@ void tabTo(QWidget* window, QWidget* target);
 
 // Acts on modal windows as they open, one step per window, in order. A step
 // runs when a modal window opens that is not the one the previous step acted
-// on (or is that one opened again). Modal windows that open after the last
+// on (or is that one opened again). Of several scripts in scope, the newest
+// one acts. Modal windows that open after the last
 // step are cancelled and counted as unexpected, so a test never hangs.
 class ModalScript {
   public:
@@ -66,6 +67,8 @@ class ModalScript {
     bool lastClosed_ = false;
     std::vector<QString> unexpected_;
     std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<QObject> hideWatcher_;
+    ModalScript* previous_;
 };
 
 // Common steps.

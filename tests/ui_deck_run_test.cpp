@@ -1,0 +1,199 @@
+// Whole runs through the real window and the real card forms, keyboard only.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cards/choice_list.h"
+#include "cards/form_prompter.h"
+#include "main_window/main_form.h"
+#include "ui_driver.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace tarvelin::test;
+namespace fs = std::filesystem;
+
+class DeckRunThroughFormsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        folder_ = fs::temp_directory_path() /
+                  ("tarvelin-forms-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+        window_.show();
+        QApplication::setActiveWindow(&window_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    std::string deck() const {
+        std::ifstream in(folder_ / "tape5", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Presses NEXT from the keyboard and lets `script` answer the forms.
+    void runWith(ModalScript& script) {
+        auto* next = control<QPushButton>(&window_, "NEXT");
+        next->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(next, Qt::Key_Space);
+        EXPECT_TRUE(script.finished()) << script.pending() << " steps left, "
+                                       << script.unexpected().size() << " unexpected windows";
+    }
+
+    // A step that notes the form's caption, then does `then`.
+    ModalScript::Step noting(ModalScript::Step then) {
+        return [this, then](QWidget* window) {
+            captions_ << window->windowTitle();
+            then(window);
+        };
+    }
+
+    void chooseSurface(const QString& name) {
+        auto* button = control<QRadioButton>(&window_, name);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+
+    fs::path previous_;
+    fs::path folder_;
+    MainForm window_{makeFormPrompter};
+    QStringList captions_;
+};
+
+const std::string defaultDeck =
+    "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+    "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+    "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+    "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
+    "         0         0         1         1tw        w2aa\n"
+    "    0\n";
+
+TEST_F(DeckRunThroughFormsTest, ConfirmingEveryFormAsItOpensWritesTheSixLineDeck) {
+    ModalScript script;
+    for (int form = 0; form < 5; ++form) {
+        script.then(noting(confirmWithEnter()));
+    }
+    runWith(script);
+    EXPECT_EQ(deck(), defaultDeck);
+    EXPECT_EQ(captions_,
+              QStringList({"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 3",
+                           "Modtran 4v Input Control Card 4", "Modtran 4v Input Card5"}));
+    EXPECT_TRUE(control<QPushButton>(&window_, "确定")->isEnabled());
+
+    // A second run with every later form cancelled leaves only its own lines.
+    ModalScript second;
+    second.then(confirmWithEnter());
+    for (int form = 0; form < 4; ++form) {
+        second.then(cancelWithEscape());
+    }
+    runWith(second);
+    EXPECT_EQ(deck(),
+              defaultDeck.substr(0, defaultDeck.find('\n', defaultDeck.find('\n') + 1) + 1));
+}
+
+TEST_F(DeckRunThroughFormsTest, RadianceWithAHorizontalProfileOpensCard2CAndCard3A) {
+    auto* execution = control<ChoiceList>(&window_, "Execution Mode:");
+    QTest::keyClick(execution, Qt::Key_Down);
+    QTest::keyClick(execution, Qt::Key_Down);  // "Radiance"
+    auto* profile = control<ChoiceList>(&window_, "Atmospheric Profile:");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(profile, Qt::Key_Up);  // "Horizontal"
+    }
+    ModalScript script;
+    for (int form = 0; form < 7; ++form) {
+        script.then(noting(cancelWithEscape()));
+    }
+    runWith(script);
+    EXPECT_EQ(captions_,
+              QStringList({"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 2c and 2c1",
+                           "Tarvelin Card 3", "Modtran 4v1 Input Card 3a1 3a2",
+                           "Modtran 4v Input Control Card 4", "Modtran 4v Input Card5"}));
+}
+
+TEST_F(DeckRunThroughFormsTest, BrdfBranchWritesTheModelGridAndOneLinePerConfirmedPoint) {
+    chooseSurface("BRDF");
+    QTest::keyClick(control<ChoiceList>(&window_, "BRDF"), Qt::Key_Down);  // "BRDF"
+    ModalScript script;
+    for (int form = 0; form < 4; ++form) {
+        script.then(confirmWithEnter());
+    }
+    script.then(noting([](QWidget* surface) {
+        auto* model = control<ChoiceList>(surface, "Selected the BRDF model:");
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(model, Qt::Key_Down);  // "Ross-Li"
+        }
+        typeInto(control<QLineEdit>(surface, "Aera_averaged ground surface temperature:"), "288");
+        typeInto(control<QLineEdit>(surface, "Number of BRDF Spectral Grid Points:"), "3");
+        pressKey(surface, Qt::Key_Return);
+    }));
+    script.then(noting([](QWidget* point) {
+        typeInto(control<QLineEdit>(point, "Brdf Spectral Wavelength:"), "0.55");
+        typeInto(control<QLineEdit>(point, "Params 1:"), "0.1");
+        typeInto(control<QLineEdit>(point, "Params 2:"), "0.05");
+        typeInto(control<QLineEdit>(point, "Params 3:"), "0.02");
+        pressKey(point, Qt::Key_Return);
+    }));
+    script.then(noting(cancelWithEscape()));
+    script.then(noting([](QWidget* point) {
+        EXPECT_EQ(control<QLineEdit>(point, "Params 1:")->text(), "0.1");
+        typeInto(control<QLineEdit>(point, "Brdf Spectral Wavelength:"), "0.65");
+        pressKey(point, Qt::Key_Return);
+    }));
+    script.then(confirmWithEnter());
+    runWith(script);
+    const std::string written = deck();
+    EXPECT_EQ(written.substr(0, written.find('\n') + 1),
+              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   BRDF\n");
+    EXPECT_NE(
+        written.find("w2aa\n"
+                     "1  288.000\n"
+                     "Ross-Li\n"
+                     " 3 0.00 0.00\n"
+                     "     0.550     0.10000    0.050000    0.020000    2.000000    1.000000\n"
+                     "     0.650     0.10000    0.050000    0.020000    2.000000    1.000000\n"
+                     "    0\n"),
+        std::string::npos)
+        << written;
+    EXPECT_EQ(captions_,
+              QStringList({"Modtran 4v Input Card 4A 4B1 4B2 ", "Modtran 4v Input Card 4b3",
+                           "Modtran 4v Input Card 4b3", "Modtran 4v Input Card 4b3"}));
+}
+
+TEST_F(DeckRunThroughFormsTest, LamberBranchWritesTheAlbedoFileAndCurve) {
+    chooseSurface("BRDF");  // nothing chosen in its list: LAMBER
+    ModalScript script;
+    for (int form = 0; form < 5; ++form) {
+        script.then(confirmWithEnter());
+    }
+    script.then(noting([](QWidget* albedo) {
+        typeInto(control<QLineEdit>(albedo, "The File Name of the Spectral Albedo:"),
+                 "/data/spec_alb.dat");
+        typeInto(control<QLineEdit>(albedo, "Number or Name of a Spectral albedo curve:"), "5");
+        pressKey(albedo, Qt::Key_Return);
+    }));
+    script.then(confirmWithEnter());
+    runWith(script);
+    const std::string written = deck();
+    EXPECT_EQ(written.substr(0, written.find('\n') + 1),
+              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000 LAMBER\n");
+    EXPECT_NE(written.find("w2aa\n1    0.000\n/data/spec_alb.dat\n5\n    0\n"), std::string::npos)
+        << written;
+    EXPECT_EQ(captions_, QStringList({"Modtran 4v Input Card 4L1 and 4L2"}));
+}
+
+}  // namespace
+}  // namespace tarvelin
