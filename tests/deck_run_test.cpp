@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_folder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -89,27 +91,15 @@ class ScriptedPrompter : public CardPrompter {
 
 class DeckRunTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        directory =
-            fs::temp_directory_path() /
-            ("tarvelin-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
     std::string run(const Card1Choices& choices, ScriptedPrompter& prompter) {
         DeckFile deck(directory / "tape5");
         EXPECT_TRUE(deck.open()) << deck.error();
         EXPECT_TRUE(writeDeck(deck, card1RecordFrom(choices), prompter)) << deck.error();
-        std::ifstream in(directory / "tape5", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return folder.read("tape5");
     }
 
-    fs::path directory;
+    test::TestFolder folder;
+    const fs::path& directory = folder.path();
 };
 
 TEST_F(DeckRunTest, DefaultRunWritesTheSixLineDeck) {

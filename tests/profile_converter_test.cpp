@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_folder.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,31 +34,16 @@ std::string quoted(const std::string& text) {
 
 class ProfileConverterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* unitTest = ::testing::UnitTest::GetInstance();
-        directory = fs::temp_directory_path() /
-                    ("tarvelin-profile-" + std::to_string(unitTest->random_seed()) +
-                     unitTest->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    std::string path(const std::string& name) const { return (directory / name).string(); }
-
+    std::string path(const std::string& name) const { return folder.file(name); }
     std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(directory / name, std::ios::binary) << text;
-        return path(name);
+        return folder.write(name, text);
     }
-
     static std::string contents(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return test::TestFolder::readFile(file);
     }
 
-    fs::path directory;
+    test::TestFolder folder;
+    const fs::path& directory = folder.path();
 };
 
 TEST_F(ProfileConverterTest, WritesOneCard2C1LineForEveryLevelLine) {

@@ -12,6 +12,7 @@
 #include "cards/choice_list.h"
 #include "cards/form_prompter.h"
 #include "main_window/main_form.h"
+#include "test_folder.h"
 #include "ui_driver.h"
 
 namespace tarvelin {
@@ -23,27 +24,11 @@ namespace fs = std::filesystem;
 class DeckRunThroughFormsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() /
-                  ("tarvelin-forms-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
         window_.show();
         QApplication::setActiveWindow(&window_);
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
 
-    std::string deck() const {
-        std::ifstream in(folder_ / "tape5", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string deck() const { return folder_.read("tape5"); }
 
     // Presses NEXT from the keyboard and lets `script` answer the forms.
     void runWith(ModalScript& script) {
@@ -68,8 +53,7 @@ class DeckRunThroughFormsTest : public ::testing::Test {
         QTest::keyClick(button, Qt::Key_Space);
     }
 
-    fs::path previous_;
-    fs::path folder_;
+    test::TestFolder folder_{test::TestFolder::Enter::yes};
     MainForm window_{makeFormPrompter};
     QStringList captions_;
 };

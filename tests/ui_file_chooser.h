@@ -4,22 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include "ui_driver.h"
 
 namespace tarvelin::test {
 
-// Chooses `path` and confirms the chooser.
+// Types `path` into the chooser's file name field and presses Enter, as a
+// user does.
 inline ModalScript::Step chooseFile(const QString& path) {
     return [path](QWidget* window) {
         auto* chooser = qobject_cast<QFileDialog*>(window);
         ASSERT_NE(chooser, nullptr) << captionOf(window).toStdString();
-        // The chooser fills in its file name field only while that field
-        // does not have the focus.
-        chooser->setFocus();
-        chooser->selectFile(path);
-        static_cast<QDialog*>(chooser)->accept();  // QFileDialog hides accept()
-        if (chooser->isVisible()) {
+        auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        typeInto(name, path);
+        pressKey(chooser, Qt::Key_Return);
+        if (chooser->isVisible()) {  // never leave the test waiting on it
             ADD_FAILURE() << "the chooser did not take " << path.toStdString();
             chooser->reject();
         }

@@ -21,6 +21,7 @@
 #include "cards/choice_list.h"
 #include "main_window/deck_run_ui.h"
 #include "main_window/main_form.h"
+#include "test_folder.h"
 #include "ui_driver.h"
 
 namespace tarvelin {
@@ -52,34 +53,16 @@ std::unique_ptr<CardPrompter> cancelEverything(QWidget*) {
 // Each test runs in a folder of its own, where "tape5" is written.
 class MainFormTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() /
-                  ("tarvelin-main-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-        reopen();
-    }
+    void SetUp() override { reopen(); }
     // A new main window, as the program opens it.
     void reopen() {
         window_ = std::make_unique<MainForm>(cancelEverything);
         window_->show();
         QApplication::setActiveWindow(window_.get());
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
 
   public:
-    std::string deck() const {
-        std::ifstream in(folder_ / "tape5", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string deck() const { return folder_.read("tape5"); }
     std::string firstLine() const { return deck().substr(0, deck().find('\n') + 1); }
 
     MainForm& form() { return *window_; }
@@ -95,8 +78,7 @@ class MainFormTest : public ::testing::Test {
     }
 
   protected:
-    fs::path previous_;
-    fs::path folder_;
+    test::TestFolder folder_{test::TestFolder::Enter::yes};
     std::unique_ptr<MainForm> window_;
 };
 
@@ -346,7 +328,7 @@ TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
     script.then(expectMessage("Cannot open the deck file", &text));
     EXPECT_FALSE(runDeckFromMainForm(form()));
     EXPECT_TRUE(script.finished());
-    EXPECT_TRUE(text.contains(QString::fromStdString((folder_ / "tape5").string())))
+    EXPECT_TRUE(text.contains(QString::fromStdString((folder_.path() / "tape5").string())))
         << text.toStdString();
     // The reason comes in the user's language.
     EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();

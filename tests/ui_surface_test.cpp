@@ -15,6 +15,7 @@
 #include "cards/choice_list.h"
 #include "cards/surface_form.h"
 #include "ui_driver.h"
+#include "ui_file_chooser.h"
 #include "ui_form_walk.h"
 
 namespace tarvelin {
@@ -238,18 +239,10 @@ class AlbedoFileFormTest : public ::testing::Test {
     QLineEdit* curveField() {
         return control<QLineEdit>(&form, "Number or Name of a Spectral albedo curve:");
     }
-    // Presses "Browse" from the keyboard; `inChooser` acts on the chooser.
-    void browse(std::function<void(QFileDialog*)> inChooser) {
+    // Presses "Browse" from the keyboard; `inChooser` answers the chooser.
+    void browse(ModalScript::Step inChooser) {
         ModalScript script;
-        script.then([inChooser](QWidget* window) {
-            auto* chooser = qobject_cast<QFileDialog*>(window);
-            ASSERT_NE(chooser, nullptr) << captionOf(window).toStdString();
-            inChooser(chooser);
-            if (chooser->isVisible()) {  // never leave the test waiting on it
-                ADD_FAILURE() << "the chooser stayed open";
-                chooser->reject();
-            }
-        });
+        script.then(inChooser);
         tabTo(&form, control<QPushButton>(&form, "Browse"));
         pressKey(&form, Qt::Key_Space);
         EXPECT_TRUE(script.finished());
@@ -261,11 +254,7 @@ class AlbedoFileFormTest : public ::testing::Test {
 
 TEST_F(AlbedoFileFormTest, BrowseStoresTheFileAndShowsStoredValues) {
     const QString workingDirectory = QDir::currentPath();
-    browse([this](QFileDialog* chooser) {
-        // The user types the file's path into the chooser's name field.
-        typeInto(chooser->findChild<QLineEdit*>("fileNameEdit"), albedoFile);
-        pressKey(chooser, Qt::Key_Return);
-    });
+    browse(chooseFile(albedoFile));
     EXPECT_EQ(fileNameField()->text(), QDir::toNativeSeparators(albedoFile));
     EXPECT_EQ(curveField()->text(), "");  // the typed curve was never stored
     EXPECT_EQ(QDir::currentPath(), workingDirectory);
@@ -278,7 +267,7 @@ TEST_F(AlbedoFileFormTest, BrowseStoresTheFileAndShowsStoredValues) {
 }
 
 TEST_F(AlbedoFileFormTest, ACancelledChooserChangesNothing) {
-    browse([](QFileDialog* chooser) { chooser->reject(); });
+    browse(cancelChooser());
     EXPECT_EQ(fileNameField()->text(), "typed.dat");
     EXPECT_EQ(curveField()->text(), "5");
 

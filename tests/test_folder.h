@@ -1,0 +1,61 @@
+// A folder of a test's own, removed afterwards; optionally the working
+// directory while the test runs (where "tape5" is written).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tarvelin::test {
+
+class TestFolder {
+  public:
+    enum class Enter { no, yes };
+
+    explicit TestFolder(Enter enter = Enter::no) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                (std::string("tarvelin-") + test->test_suite_name() + "-" + test->name());
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+        if (enter == Enter::yes) {
+            previous_ = std::filesystem::current_path();
+            std::filesystem::current_path(path_);
+        }
+    }
+    ~TestFolder() {
+        if (!previous_.empty()) {
+            std::filesystem::current_path(previous_);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+    // Writes `text` byte for byte; returns the file's path.
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return file(name);
+    }
+    // The whole file, byte for byte (empty when missing).
+    static std::string readFile(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string read(const std::string& name) const { return readFile(path_ / name); }
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+}  // namespace tarvelin::test
