@@ -2,9 +2,16 @@
 
 #include <QPixmap>
 
+// The resources live in a static library: nothing would pull them in.
+static void registerResources() {
+    Q_INIT_RESOURCE(tarvelin);
+}
+
 namespace tarvelin::resources {
 
 QIcon programIcon() {
+    static const bool registered = (registerResources(), true);
+    (void)registered;
     return QIcon(QStringLiteral(":/tarvelin.png"));
 }
 

@@ -139,7 +139,7 @@ TEST_F(MainFormTest, OpensWithTheCard1ChoicesItsButtonsAndItsFrame) {
     EXPECT_EQ(form().minimumSize(), form().maximumSize());
     EXPECT_EQ(form().font().family(), "宋体");
     EXPECT_EQ(form().font().pointSize(), 9);
-    EXPECT_FALSE(form().windowIcon().isNull());
+    EXPECT_FALSE(form().windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST_F(MainFormTest, TabOrderIsFormOrder) {
