@@ -179,5 +179,49 @@ TEST_F(DeckRunThroughFormsTest, LamberBranchWritesTheAlbedoFileAndCurve) {
     EXPECT_EQ(captions_, QStringList({"Modtran 4v Input Card 4L1 and 4L2"}));
 }
 
+TEST_F(DeckRunThroughFormsTest, Card1AFollowOnLinesAndAConvertedProfileGoIntoTheDeck) {
+    auto* profile = control<ChoiceList>(&window_, "Atmospheric Profile:");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(profile, Qt::Key_Up);  // "Horizontal"
+    }
+    const std::string source = folder_.write("prof.txt",
+                                             "1013.25 0.0 288.15 50\n"
+                                             "\n"
+                                             "900 1 280 40\n");
+    ModalScript script;
+    script.then([](QWidget* card1A) {
+        for (const char* name : {"Solar Irradiance:", "Read Solar Radiance File:",
+                                 "Read Band Model Paramter:", "Read Filename Filter Function :"}) {
+            QTest::keyClick(control<ChoiceList>(card1A, name), Qt::Key_Down);
+        }
+        pressKey(card1A, Qt::Key_Return);
+    });
+    script.then([](QWidget* filter) {
+        typeInto(control<QLineEdit>(filter, "The Filter Function File Name:"), "/data/f.flt");
+        pressKey(filter, Qt::Key_Return);
+    });
+    script.then(cancelWithEscape());  // Card 2
+    script.then([source](QWidget* card2C) {
+        typeInto(control<QLineEdit>(card2C, "Title of the Profile:"), "my profile");
+        typeInto(control<QLineEdit>(card2C, "File Name of the Profile:"),
+                 QString::fromStdString(source));
+        pressKey(card2C, Qt::Key_Return);
+    });
+    for (int form = 0; form < 3; ++form) {
+        script.then(cancelWithEscape());  // Card 3, Card 4, Card 5
+    }
+    runWith(script);
+    const std::string written = deck();
+    EXPECT_EQ(written.substr(written.find('\n') + 1),
+              "ff  2t   0 330.00000   1.00000   1.00000 t t t f       0.000\n"
+              "1\n"
+              "DATA/BMP99_01.BIN\n"
+              "/data/f.flt\n"
+              "    2    0    0my profile\n"
+              "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n"
+              "     1.000 9.00e+002 2.80e+002 4.00e+001 0.00e+000 0.00e+000ABH666666666666\n");
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "nprof.txt"));
+}
+
 }  // namespace
 }  // namespace tarvelin

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Tarvelin. "tape5" is written in
+# the folder this is started from.
+set -euo pipefail
+here="$(pwd)"
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)"
+binary="$(pwd)/build/tarvelin"
+cd "$here"
+exec "$binary"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build, the
+# same tests under a German locale, and a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer. One part alone: test.sh plain|german|asan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+part="${1:-all}"
+jobs="$(nproc)"
+
+scripts/install-deps.sh
+
+if [ "$part" = all ] || [ "$part" = plain ] || [ "$part" = german ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$jobs"
+fi
+if [ "$part" = all ] || [ "$part" = plain ]; then
+    (cd build && ctest --output-on-failure -j "$jobs")
+fi
+if [ "$part" = all ] || [ "$part" = german ]; then
+    # Decimals are written with a comma there: the deck must keep its '.'.
+    (cd build && LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure -j "$jobs")
+fi
+if [ "$part" = all ] || [ "$part" = asan ]; then
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON
+    cmake --build build-asan -j "$jobs"
+    (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+fi
