@@ -11,6 +11,7 @@
 
 #include "deck/format.h"
 #include "deck/numbers.h"
+#include "deck/text_file.h"
 
 #ifdef _WIN32
 #include <filesystem>
@@ -28,21 +29,8 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-std::FILE* openText(const std::string& path, bool writing) {
-#ifdef _WIN32
-    return std::fopen(path.c_str(), writing ? "wt" : "rt");
-#else
-    return std::fopen(path.c_str(), writing ? "w" : "r");
-#endif
-}
-
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
-}
-
-std::string fileProblem(std::string_view what, const std::string& path, int errorNumber) {
-    return std::string(what) + " " + quoted(path) + ": " +
-           std::strerror(errorNumber != 0 ? errorNumber : EIO);
 }
 
 std::string lineProblem(int lineNumber, std::string_view fileName, const std::string& path,
@@ -52,7 +40,7 @@ std::string lineProblem(int lineNumber, std::string_view fileName, const std::st
         shown += "...";
     }
     return "Line " + showInteger(lineNumber) + " of the " + std::string(fileName) + " " +
-           quoted(path) + " does not hold " + std::string(expected) + ": " + quoted(shown);
+           inQuotes(path) + " does not hold " + std::string(expected) + ": " + inQuotes(shown);
 }
 
 // Every line of a text file without its line end, or why it could not be read.
@@ -64,7 +52,7 @@ struct TextLines {
 TextLines readLines(const std::string& path, std::string_view fileName) {
     TextLines result;
     errno = 0;
-    const InputFile file(openText(path, false));
+    const InputFile file(openTextFile(path, TextMode::read));
     if (!file) {
         result.error = fileProblem("Cannot open the " + std::string(fileName), path, errno);
         return result;
@@ -127,7 +115,7 @@ std::string convertedLine(const std::array<float, 4>& v, int m) {
 bool writeLines(const std::string& path, const std::vector<std::string>& lines,
                 std::string& error) {
     errno = 0;
-    std::FILE* file = openText(path, true);
+    std::FILE* file = openTextFile(path, TextMode::write);
     if (!file) {
         error = fileProblem("Cannot create the converted profile file", path, errno);
         return false;
@@ -262,7 +250,7 @@ ConvertedProfile readConvertedProfile(const std::string& path, int levelCount) {
     }
     for (int i = 0; i < levelCount; ++i) {
         if (static_cast<std::size_t>(i) >= file.lines.size()) {
-            result.error = "The converted profile file " + quoted(path) + " ends after " +
+            result.error = "The converted profile file " + inQuotes(path) + " ends after " +
                            showInteger(i) + " of " + showInteger(levelCount) + " levels";
             result.levels.clear();
             return result;

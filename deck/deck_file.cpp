@@ -1,7 +1,8 @@
 #include "deck/deck_file.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "deck/text_file.h"
 
 namespace tarvelin {
 
@@ -16,20 +17,15 @@ DeckFile::~DeckFile() {
 void DeckFile::fail(const char* what, int errorNumber) {
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(path_, ignored);
-    error_ = std::string(what) + " \"" + (shown.empty() ? path_ : shown).string() +
-             "\": " + std::strerror(errorNumber);
+    error_ = fileProblem(what, (shown.empty() ? path_ : shown).string(), errorNumber);
 }
 
 bool DeckFile::open() {
     error_.clear();
     errno = 0;
-#ifdef _WIN32
-    file_ = _wfopen(path_.c_str(), L"wt");
-#else
-    file_ = std::fopen(path_.c_str(), "w");
-#endif
+    file_ = openTextFile(path_, TextMode::write);
     if (!file_) {
-        fail("Cannot open the deck file", errno ? errno : EIO);
+        fail("Cannot open the deck file", errno);
         return false;
     }
     return true;
@@ -41,7 +37,7 @@ bool DeckFile::write(std::string_view text) {
     }
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-        fail("Cannot write to the deck file", errno ? errno : EIO);
+        fail("Cannot write to the deck file", errno);
         return false;
     }
     return true;
@@ -55,7 +51,7 @@ bool DeckFile::close() {
     const int result = std::fclose(file_);
     file_ = nullptr;
     if (result != 0 && error_.empty()) {
-        fail("Cannot write to the deck file", errno ? errno : EIO);
+        fail("Cannot write to the deck file", errno);
     }
     return error_.empty();
 }

@@ -9,11 +9,13 @@ namespace tarvelin {
 
 bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) {
     DeckFile deck(deckPath);
-    if (!deck.open()) {
+    auto reportFailure = [&](const QString& consequence) {
         QMessageBox::critical(&form, form.windowTitle(),
-                              QString::fromLocal8Bit(deck.error().c_str()) +
-                                  QStringLiteral("\nNo deck was written."));
+                              QString::fromLocal8Bit(deck.error().c_str()) + '\n' + consequence);
         return false;
+    };
+    if (!deck.open()) {
+        return reportFailure(QStringLiteral("No deck was written."));
     }
     // A value that cannot be stored is reported; the run goes on with the
     // values stored before.
@@ -22,10 +24,7 @@ bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) 
 
     const auto prompter = form.makePrompter();
     if (!writeDeck(deck, card1RecordFrom(form.card1Choices()), *prompter)) {
-        QMessageBox::critical(&form, form.windowTitle(),
-                              QString::fromLocal8Bit(deck.error().c_str()) +
-                                  QStringLiteral("\nThe deck is incomplete."));
-        return false;
+        return reportFailure(QStringLiteral("The deck is incomplete."));
     }
     form.enableOk();
     return true;
