@@ -1,5 +1,5 @@
 # Shorthands for the scripts in scripts/.
-.PHONY: run test test-plain test-german test-asan clean
+.PHONY: run test test-plain test-german test-asan test-core clean
 
 run:
 	scripts/run.sh
@@ -7,8 +7,8 @@ run:
 test:
 	scripts/test.sh
 
-test-plain test-german test-asan:
+test-plain test-german test-asan test-core:
 	scripts/test.sh $(@:test-%=%)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-core

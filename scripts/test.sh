@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
 # same tests under a German locale, and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer. One part alone: test.sh plain|german|asan.
+# UndefinedBehaviorSanitizer, and the core alone built without Qt.
+# One part alone: test.sh plain|german|asan|core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part="${1:-all}"
@@ -24,4 +25,10 @@ if [ "$part" = all ] || [ "$part" = asan ]; then
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON
     cmake --build build-asan -j "$jobs"
     (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+fi
+if [ "$part" = all ] || [ "$part" = core ]; then
+    # The core and its tests must build where there is no Qt at all.
+    cmake -S . -B build-core -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_GUI=OFF
+    cmake --build build-core -j "$jobs"
+    (cd build-core && ctest --output-on-failure -j "$jobs")
 fi

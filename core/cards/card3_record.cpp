@@ -1,0 +1,35 @@
+#include "core/cards/card3_record.h"
+
+#include "core/text/format.h"
+
+namespace tarvelin {
+
+Card3DisabledFields card3DisabledFieldsFor(int pathType) {
+    constexpr int horizontal = 1;
+    constexpr int slantPathToSpace = 3;
+    if (pathType == horizontal) {
+        return {true, true, false};
+    }
+    if (pathType == slantPathToSpace) {
+        return {true, false, true};
+    }
+    return {false, false, false};
+}
+
+std::string card3Line(const Card3Record& r) {
+    return formatText(
+        "%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%5d     %10.f\n",
+        {r.observerAltitude, r.targetAltitude, r.zenithAngle, r.range, 0.0, r.earthRadius, 0, 0.0});
+}
+
+std::string card3A1Line(const Card3ARecord& r) {
+    return formatText("%5d%5d%5d%5d\n", {1, 2, r.dayOfYear, 0});
+}
+
+std::string card3A2Line(const Card3ARecord& r) {
+    return formatText("%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f\n",
+                      {r.observerLatitude, r.observerLongitude, 0.0, 0.0, r.greenwichTime,
+                       r.pathAzimuth, 0.0, 0.0});
+}
+
+}  // namespace tarvelin

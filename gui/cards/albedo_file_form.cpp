@@ -1,0 +1,32 @@
+#include "gui/cards/albedo_file_form.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "gui/forms/file_chooser.h"
+
+namespace tarvelin {
+
+AlbedoFileForm::AlbedoFileForm(QWidget* parent)
+    : CardForm("Modtran 4v Input Card 4L1 and 4L2", parent) {
+    QLineEdit* fileName = addField("The File Name of the Spectral Albedo:");
+    QLineEdit* curve = addField("Number or Name of a Spectral albedo curve:");
+    addButton("NEXT", ButtonRole::Confirm);
+    addButton("Cancel", ButtonRole::Cancel);
+    QPushButton* browseButton = addButtonBeside(fileName, "Browse");
+    connect(browseButton, &QPushButton::clicked, this, &AlbedoFileForm::browse);
+
+    storeText(curve, &record_.curve);
+    storeText(fileName, &record_.fileName);
+}
+
+void AlbedoFileForm::browse() {
+    if (auto chosen = chooseFileToOpen(this)) {
+        record_.fileName = toSystemText(*chosen);
+        // Every field shows its stored value again: a curve typed but not yet
+        // stored is lost.
+        showStoredValues();
+    }
+}
+
+}  // namespace tarvelin

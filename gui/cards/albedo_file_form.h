@@ -1,0 +1,22 @@
+// Card 4L1 and Card 4L2: the spectral albedo file and the curve to use from it.
+#pragma once
+
+#include "core/cards/albedo_file_record.h"
+#include "gui/forms/card_form.h"
+
+namespace tarvelin {
+
+class AlbedoFileForm : public CardForm {
+    Q_OBJECT
+  public:
+    explicit AlbedoFileForm(QWidget* parent = nullptr);
+
+    const AlbedoFileRecord& record() const { return record_; }
+
+  private:
+    void browse();
+
+    AlbedoFileRecord record_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,34 @@
+// Card 2C: the user's profile, converted to Card 2C1 lines when confirmed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/cards/card2c_record.h"
+#include "gui/forms/card_form.h"
+
+namespace tarvelin {
+
+class Card2CForm : public CardForm {
+    Q_OBJECT
+  public:
+    explicit Card2CForm(QWidget* parent = nullptr);
+
+    const Card2CRecord& record() const { return record_; }
+
+  protected:
+    // Converts the profile and reads the converted levels back; a file
+    // problem or a level count outside 1..36 is reported and keeps the form open.
+    bool confirmStep() override;
+
+  private:
+    void browse();
+
+    ChoiceList* componentModel_;
+    std::string profileTitle_;
+    std::string fileName_;
+    std::int32_t levels_ = 0;  // shown and stored, but the deck counts the converted lines
+    Card2CRecord record_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,23 @@
+#include "gui/cards/card3a_form.h"
+
+#include <QLineEdit>
+
+namespace tarvelin {
+
+Card3AForm::Card3AForm(QWidget* parent) : CardForm("Modtran 4v1 Input Card 3a1 3a2", parent) {
+    QLineEdit* latitude = addField("Observer Latitude:");
+    QLineEdit* longitude = addField("Observer Longitude:");
+    QLineEdit* dayOfYear = addField("The days of the Year:");
+    QLineEdit* greenwichTime = addField("Greenwich time in decimal:");
+    QLineEdit* pathAzimuth = addField("Path Azimuth:");
+    addButton("NEXT", ButtonRole::Confirm);
+    addButton("Cancel", ButtonRole::Cancel);
+
+    storeInteger(dayOfYear, &record_.dayOfYear);
+    storeReal(latitude, &record_.observerLatitude);
+    storeReal(longitude, &record_.observerLongitude);
+    storeReal(pathAzimuth, &record_.pathAzimuth);
+    storeReal(greenwichTime, &record_.greenwichTime);
+}
+
+}  // namespace tarvelin

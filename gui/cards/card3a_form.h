@@ -1,0 +1,20 @@
+// Card 3A1 and Card 3A2: observer position, day and time.
+#pragma once
+
+#include "core/cards/card3_record.h"
+#include "gui/forms/card_form.h"
+
+namespace tarvelin {
+
+class Card3AForm : public CardForm {
+    Q_OBJECT
+  public:
+    explicit Card3AForm(QWidget* parent = nullptr);
+
+    const Card3ARecord& record() const { return record_; }
+
+  private:
+    Card3ARecord record_;
+};
+
+}  // namespace tarvelin

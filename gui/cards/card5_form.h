@@ -1,0 +1,24 @@
+// Card 5: what the deck's reader does after this set of cards.
+#pragma once
+
+#include "core/cards/card5_record.h"
+#include "gui/forms/card_form.h"
+
+namespace tarvelin {
+
+class Card5Form : public CardForm {
+    Q_OBJECT
+  public:
+    explicit Card5Form(QWidget* parent = nullptr);
+
+    const Card5Record& record() const { return record_; }
+
+  protected:
+    bool confirmStep() override;
+
+  private:
+    ChoiceList* controlList_;
+    Card5Record record_;
+};
+
+}  // namespace tarvelin

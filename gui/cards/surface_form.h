@@ -1,0 +1,30 @@
+// Card 4A, Card 4B1 and Card 4B2: surfaces, ground temperature, BRDF model
+// and its spectral grid.
+#pragma once
+
+#include <string>
+
+#include "core/cards/surface_record.h"
+#include "gui/forms/card_form.h"
+
+namespace tarvelin {
+
+class SurfaceForm : public CardForm {
+    Q_OBJECT
+  public:
+    // surfaceText: "   BRDF" or " LAMBER", the surface of Card 1.
+    explicit SurfaceForm(const std::string& surfaceText, QWidget* parent = nullptr);
+
+    const SurfaceRecord& record() const { return record_; }
+
+  protected:
+    bool confirmStep() override;
+
+  private:
+    ChoiceList* nsurfList_;
+    ChoiceList* modelList_;
+    SurfaceChoices choices_;
+    SurfaceRecord record_;
+};
+
+}  // namespace tarvelin

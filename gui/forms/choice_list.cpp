@@ -1,0 +1,45 @@
+#include "gui/forms/choice_list.h"
+
+#include <QLineEdit>
+
+namespace tarvelin {
+
+ChoiceList::ChoiceList(const QStringList& items, QWidget* parent) : QComboBox(parent) {
+    auto* edit = new QLineEdit(this);
+    // Connected before QComboBox's own handlers, so these run first...
+    auto guardOn = [this] { matchingTypedText_ = true; };
+    connect(edit, &QLineEdit::editingFinished, this, guardOn);
+    connect(edit, &QLineEdit::returnPressed, this, guardOn);
+    setLineEdit(edit);
+    // ...and these after them.
+    auto guardOff = [this] { matchingTypedText_ = false; };
+    connect(edit, &QLineEdit::editingFinished, this, guardOff);
+    connect(edit, &QLineEdit::returnPressed, this, guardOff);
+
+    setInsertPolicy(QComboBox::NoInsert);
+    setDuplicatesEnabled(true);
+    setCompleter(nullptr);
+    setMaxVisibleItems(12);
+    addItems(items);
+
+    connect(edit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!matchingTypedText_) {
+            typed_ = false;
+        }
+    });
+}
+
+int ChoiceList::choiceIndex() const {
+    return typed_ ? -1 : currentIndex();
+}
+
+void ChoiceList::choose(int index) {
+    setCurrentIndex(index);
+    if (index < 0) {
+        lineEdit()->clear();
+    }
+    typed_ = false;
+}
+
+}  // namespace tarvelin

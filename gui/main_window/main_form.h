@@ -1,0 +1,73 @@
+// The main window: the Card 1 form, from which "NEXT" starts a deck run.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "core/cards/card1_record.h"
+#include "core/deck/deck_run.h"
+#include "gui/forms/card_form.h"
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvelin {
+
+class ChoiceList;
+
+// Makes what asks for the cards of a run: the card forms for a user, or a
+// script in tests.
+using PrompterFactory = std::function<std::unique_ptr<CardPrompter>(QWidget* owner)>;
+
+class MainForm : public CardForm {
+    Q_OBJECT
+  public:
+    explicit MainForm(PrompterFactory prompterFactory, QWidget* parent = nullptr);
+
+    // The Card 1 choices as they stand (lists read directly, numbers as stored).
+    Card1Choices card1Choices() const;
+    int surfaceChoice() const { return surfaceChoice_; }
+    // At the end of a completed run.
+    void enableOk();
+    std::unique_ptr<CardPrompter> makePrompter() { return prompterFactory_(this); }
+
+    // The About box, from the window menu (or the context menu where the
+    // window manager's menu cannot be reached).
+    void openAbout();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+  private:
+    void buildAlbedoFrame();
+    void chooseSurface(int code);
+
+    ChoiceList* modtran_;
+    ChoiceList* speed_;
+    ChoiceList* atmosphericProfile_;
+    ChoiceList* atmosphericPath_;
+    ChoiceList* executionMode_;
+    ChoiceList* scatteringMode_;
+    ChoiceList* brdfOrLamber_ = nullptr;
+    ChoiceList* im_;
+    ChoiceList* tape6Output_;
+    QLineEdit* boundaryTemperatureField_;
+    QLineEdit* albedoValueField_ = nullptr;
+    QButtonGroup* surfaceButtons_ = nullptr;
+    QPushButton* ok_;
+
+    float boundaryTemperature_ = 0.0F;
+    float albedoValue_ = 0.0F;
+    int surfaceChoice_ = surfaceValue;
+    PrompterFactory prompterFactory_;
+#ifdef Q_OS_WIN
+    bool windowMenuExtended_ = false;
+#endif
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,33 @@
+#include "gui/main_window/run_deck_from_main_form.h"
+
+#include <QMessageBox>
+
+#include "core/deck/deck_run.h"
+#include "gui/main_window/main_form.h"
+
+namespace tarvelin {
+
+bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) {
+    DeckFile deck(deckPath);
+    auto reportFailure = [&](const QString& consequence) {
+        QMessageBox::critical(&form, form.windowTitle(),
+                              QString::fromLocal8Bit(deck.error().c_str()) + '\n' + consequence);
+        return false;
+    };
+    if (!deck.open()) {
+        return reportFailure(QStringLiteral("No deck was written."));
+    }
+    // A value that cannot be stored is reported; the run goes on with the
+    // values stored before.
+    form.showStoredValues();
+    form.storeFields();
+
+    const auto prompter = form.makePrompter();
+    if (!writeDeck(deck, card1RecordFrom(form.card1Choices()), *prompter)) {
+        return reportFailure(QStringLiteral("The deck is incomplete."));
+    }
+    form.enableOk();
+    return true;
+}
+
+}  // namespace tarvelin

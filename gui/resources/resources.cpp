@@ -1,0 +1,34 @@
+#include "gui/resources/resources.h"
+
+#include <QPixmap>
+
+// The resources live in a static library: nothing would pull them in.
+static void registerResources() {
+    Q_INIT_RESOURCE(tarvelin);
+}
+
+namespace tarvelin::resources {
+
+QIcon programIcon() {
+    static const bool registered = (registerResources(), true);
+    (void)registered;
+    return QIcon(QStringLiteral(":/tarvelin.png"));
+}
+
+QString aboutMenuText() {
+    return QStringLiteral("关于 Tarvelin(&A)...");
+}
+
+QString aboutCaption() {
+    return QStringLiteral("关于 Tarvelin");
+}
+
+QString aboutVersionText() {
+    return QStringLiteral("Tarvelin 1.0 版");
+}
+
+QString aboutSecondLine() {
+    return QStringLiteral("Modtran 4 输入卡片 (tape5) 编写助手");
+}
+
+}  // namespace tarvelin::resources

@@ -1,0 +1,264 @@
+// The whole run without forms: which steps are asked for, and what lands in the deck.
+#include "core/deck/deck_run.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/common/test_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+Card1Choices withBrdf(int brdfOrLamber) {
+    Card1Choices choices;
+    choices.surfaceChoice = surfaceBrdf;
+    choices.brdfOrLamber = brdfOrLamber;
+    return choices;
+}
+
+// Answers every card as a user confirming each form as it opens, unless told
+// to cancel it; records which forms were asked for.
+class ScriptedPrompter : public CardPrompter {
+  public:
+    std::vector<std::string> asked;
+    std::vector<std::string> cancel;  // names of the forms to cancel
+    std::vector<bool> brdfPointConfirmed = {true, true, true, true};
+    std::optional<Card1ARecord> card1ARecord = card1ARecordFrom(Card1AChoices{});
+    SurfaceRecord surfaceRecord = surfaceRecordFrom({});
+
+    std::optional<Card1ARecord> card1A(int scatteringMode) override {
+        asked.push_back("1A/" + std::to_string(scatteringMode));
+        return card1ARecord;
+    }
+    std::optional<std::string> filterFile() override { return answer("1A3", std::string("f.flt")); }
+    std::optional<Card2Record> card2() override { return answer("2", Card2Record{}); }
+    std::optional<Card2CRecord> card2C() override {
+        Card2CRecord record;
+        record.levelCount = 1;
+        record.profileTitle = "t";
+        record.levels.push_back({{1, 2, 3, 4, 5, 6}, "ABH666666666666"});
+        return answer("2C", record);
+    }
+    std::optional<Card3Record> card3(int pathType) override {
+        return answer("3/" + std::to_string(pathType), Card3Record{});
+    }
+    std::optional<Card3ARecord> card3A() override { return answer("3A", Card3ARecord{}); }
+    std::optional<Card4Record> card4() override { return answer("4", Card4Record{}); }
+    std::optional<SurfaceRecord> surface(const std::string& surfaceText) override {
+        return answer("4A/" + surfaceText, surfaceRecord);
+    }
+    std::unique_ptr<BrdfPointPrompter> brdfPoints(const std::string& model) override {
+        asked.push_back("4B3/" + model);
+        struct Points : BrdfPointPrompter {
+            ScriptedPrompter* owner;
+            std::size_t next = 0;
+            std::optional<BrdfPointRecord> nextPoint() override {
+                owner->asked.push_back("point");
+                const bool confirmed = owner->brdfPointConfirmed.at(next);
+                BrdfPointRecord record;
+                record.wavelength = static_cast<float>(++next);
+                return confirmed ? std::optional(record) : std::nullopt;
+            }
+        };
+        auto points = std::make_unique<Points>();
+        points->owner = this;
+        return points;
+    }
+    std::optional<AlbedoFileRecord> albedoFile() override {
+        return answer("4L", AlbedoFileRecord{"5", "alb.dat"});
+    }
+    std::optional<Card5Record> card5() override { return answer("5", Card5Record{}); }
+
+  private:
+    template <class T>
+    std::optional<T> answer(const std::string& form, T value) {
+        asked.push_back(form);
+        if (std::find(cancel.begin(), cancel.end(), form.substr(0, form.find('/'))) !=
+            cancel.end()) {
+            return std::nullopt;
+        }
+        return value;
+    }
+};
+
+class DeckRunTest : public ::testing::Test {
+  protected:
+    std::string run(const Card1Choices& choices, ScriptedPrompter& prompter) {
+        DeckFile deck(directory / "tape5");
+        EXPECT_TRUE(deck.open()) << deck.error();
+        EXPECT_TRUE(writeDeck(deck, card1RecordFrom(choices), prompter)) << deck.error();
+        return folder.read("tape5");
+    }
+
+    test::TestFolder folder;
+    const fs::path& directory = folder.path();
+};
+
+TEST_F(DeckRunTest, DefaultRunWritesTheSixLineDeck) {
+    ScriptedPrompter prompter;
+    EXPECT_EQ(run(Card1Choices{}, prompter),
+              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+              "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+              "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+              "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
+              "         0         0         1         1tw        w2aa\n"
+              "    0\n");
+    EXPECT_EQ(prompter.asked, (std::vector<std::string>{"1A/0", "2", "3/2", "4", "5"}));
+}
+
+TEST_F(DeckRunTest, CancelledFormsLeaveOnlyTheirOwnLinesOut) {
+    ScriptedPrompter prompter;
+    prompter.card1ARecord.reset();  // dismissed: written as the form opened
+    prompter.cancel = {"2", "3", "4", "5"};
+    EXPECT_EQ(run(Card1Choices{}, prompter),
+              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+              "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n");
+}
+
+TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
+    struct Case {
+        Card1Choices choices;
+        std::vector<std::string> asked;
+    };
+    auto choices = [](int profile, int im, int execution, int surface, int brdfOrLamber) {
+        Card1Choices c;
+        c.atmosphericProfile = profile;
+        c.im = im;
+        c.executionMode = execution;
+        c.surfaceChoice = surface;
+        c.brdfOrLamber = brdfOrLamber;
+        return c;
+    };
+    const Case cases[] = {
+        {choices(7, 0, 0, 13, -1), {"1A/0", "2", "3/2", "4", "5"}},
+        {choices(7, 1, 0, 13, -1), {"1A/0", "2", "2C", "3/2", "4", "5"}},
+        {choices(0, 0, 0, 13, -1), {"1A/0", "2", "2C", "3/2", "4", "5"}},
+        {choices(0, 1, 0, 13, -1), {"1A/0", "2", "2C", "3/2", "4", "5"}},
+        {choices(6, 1, 0, 13, -1), {"1A/0", "2", "3/2", "4", "5"}},
+        {choices(6, 0, 2, 13, -1), {"1A/0", "2", "3/2", "3A", "4", "5"}},
+        {choices(6, 0, 1, 12, -1), {"1A/0", "2", "3/2", "4", "5"}},
+        {choices(6, 0, 3, 5, -1), {"1A/0", "2", "3/2", "4", "5"}},
+        {choices(6, 0, 0, 11, 1), {"1A/0", "2", "3/2", "4", "4A/ LAMBER", "4L", "5"}},
+        {choices(6, 0, 0, 11, -1), {"1A/0", "2", "3/2", "4", "4A/ LAMBER", "4L", "5"}},
+        {choices(6, 0, 0, 11, 0), {"1A/0", "2", "3/2", "4", "4A/   BRDF", "5"}},
+    };
+    for (const auto& c : cases) {
+        ScriptedPrompter prompter;
+        run(c.choices, prompter);
+        EXPECT_EQ(prompter.asked, c.asked);
+    }
+}
+
+TEST_F(DeckRunTest, WritesTheFollowOnLinesOfCard1AInOrder) {
+    ScriptedPrompter prompter;
+    Card1AChoices choices;
+    choices.solarIrradiance = 1;
+    choices.solarFile = 1;
+    choices.bandModel = 1;
+    choices.filter = 1;
+    prompter.card1ARecord = card1ARecordFrom(choices);
+    prompter.cancel = {"2", "3", "4", "5"};
+    Card1Choices card1;
+    card1.scatteringMode = 1;
+    const std::string deck = run(card1, prompter);
+    EXPECT_NE(deck.find("0.000\n1\nDATA/BMP99_01.BIN\nf.flt\n"), std::string::npos) << deck;
+    EXPECT_EQ(prompter.asked.front(), "1A/1");
+
+    ScriptedPrompter cancelled;
+    cancelled.card1ARecord = card1ARecordFrom(choices);
+    cancelled.cancel = {"1A3", "2", "3", "4", "5"};
+    EXPECT_EQ(run(card1, cancelled).substr(deck.find("0.000\n1\n")),
+              "0.000\n1\nDATA/BMP99_01.BIN\n");
+}
+
+TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
+    ScriptedPrompter prompter;
+    prompter.cancel = {"3", "4", "5"};
+    Card1Choices horizontal;
+    horizontal.atmosphericProfile = 0;
+    const std::string deck = run(horizontal, prompter);
+    EXPECT_NE(deck.find("0.00000\n    1    0    0t\n     1.000 2.00e+000 3.00e+000 4.00e+000 "
+                        "5.00e+000 6.00e+000ABH666666666666\n"),
+              std::string::npos)
+        << deck;
+}
+
+TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
+    ScriptedPrompter prompter;
+    prompter.surfaceRecord = surfaceRecordFrom({0, 4, 288.0F, 3});
+    prompter.brdfPointConfirmed = {true, false, true};
+    prompter.cancel = {"5"};
+    const std::string deck = run(withBrdf(0), prompter);
+    EXPECT_NE(deck.find("w2aa\n1  288.000\nHapke\n 3 0.00 0.00\n"
+                        "     1.000     0.00000    0.000000    0.000000    0.000000\n"
+                        "     3.000     0.00000    0.000000    0.000000    0.000000\n"),
+              std::string::npos)
+        << deck;
+    EXPECT_EQ(std::count(prompter.asked.begin(), prompter.asked.end(), "point"), 3);
+
+    ScriptedPrompter noPoints;
+    noPoints.surfaceRecord = surfaceRecordFrom({0, 0, 0.0F, 0});
+    const std::string empty = run(withBrdf(0), noPoints);
+    EXPECT_NE(empty.find("Walthall\n 0 0.00 0.00\n    0\n"), std::string::npos) << empty;
+    EXPECT_EQ(std::count(noPoints.asked.begin(), noPoints.asked.end(), "point"), 0);
+}
+
+TEST_F(DeckRunTest, LamberBranchAndCancelledSurfaceForm) {
+    ScriptedPrompter lamber;
+    const std::string deck = run(withBrdf(1), lamber);
+    EXPECT_NE(deck.find("w2aa\n1    0.000\nalb.dat\n5\n    0\n"), std::string::npos) << deck;
+
+    ScriptedPrompter cancelled;
+    cancelled.cancel = {"4A"};
+    const std::string noSurface = run(withBrdf(1), cancelled);
+    EXPECT_NE(noSurface.find("w2aa\n    0\n"), std::string::npos) << noSurface;
+    EXPECT_EQ(std::count(cancelled.asked.begin(), cancelled.asked.end(), "4L"), 0);
+}
+
+TEST_F(DeckRunTest, SecondRunReplacesTheFirst) {
+    ScriptedPrompter first;
+    run(Card1Choices{}, first);
+    ScriptedPrompter second;
+    second.cancel = {"2", "3", "4", "5"};
+    Card1Choices ice;
+    ice.surfaceChoice = surfaceIce;
+    const std::string deck = run(ice, second);
+    EXPECT_EQ(std::count(deck.begin(), deck.end(), '\n'), 2) << deck;
+    EXPECT_NE(deck.find("    -31\n"), std::string::npos);
+}
+
+TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {
+    fs::create_directory(directory / "tape5");
+    DeckFile deck(directory / "tape5");
+    EXPECT_FALSE(deck.open());
+    EXPECT_NE(deck.error().find((directory / "tape5").string()), std::string::npos) << deck.error();
+    EXPECT_NE(deck.error().find(std::strerror(EISDIR)), std::string::npos) << deck.error();
+
+    DeckFile missingFolder(directory / "no-such-folder" / "tape5");
+    EXPECT_FALSE(missingFolder.open());
+    EXPECT_NE(missingFolder.error().find(std::strerror(ENOENT)), std::string::npos);
+}
+
+TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    fs::create_symlink("/dev/full", directory / "tape5");
+    DeckFile deck(directory / "tape5");
+    ASSERT_TRUE(deck.open()) << deck.error();
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(writeDeck(deck, card1RecordFrom(Card1Choices{}), prompter));
+    EXPECT_NE(deck.error().find(std::strerror(ENOSPC)), std::string::npos) << deck.error();
+    EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
+}
+
+}  // namespace
+}  // namespace tarvelin

@@ -1,0 +1,139 @@
+// The Card 2C form: the profile it converts, and what keeps it open.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "gui/cards/card2c_form.h"
+#include "gui/forms/choice_list.h"
+#include "tests/gui/ui_driver.h"
+#include "tests/gui/ui_file_chooser.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace tarvelin::test;
+
+const char* const levelLine = "1013.25 0.0 288.15 50\n";
+
+class Card2CFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    // A profile of `levels` level lines.
+    QString profile(const QString& name, int levels) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < levels; ++i) {
+            file.write(levelLine);
+        }
+        return file.fileName();
+    }
+
+    static QLineEdit* field(QWidget* window, const char* label) {
+        return control<QLineEdit>(window, label);
+    }
+
+    // Types a file name and confirms with Enter.
+    static ModalScript::Step confirmFile(const QString& path) {
+        return [path](QWidget* window) {
+            typeInto(field(window, "File Name of the Profile:"), path);
+            pressKey(window, Qt::Key_Return);
+        };
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(Card2CFormTest, RefusesALevelCountOutside1To36UntilACorrectedFileConfirms) {
+    const QString tooMany = profile("many.txt", 37);
+    const QString empty = profile("empty.txt", 0);
+    const QString good = profile("prof.txt", 3);
+    Card2CForm form;
+    ModalScript script;
+    script
+        .then([&tooMany](QWidget* window) {
+            typeInto(field(window, "Title of the Profile:"), "my profile");
+            auto* list = control<ChoiceList>(window, "Other Component Choiced from:");
+            tabTo(window, list);
+            for (int i = 0; i < 5; ++i) {
+                pressKey(window, Qt::Key_Up);  // to "Tropocal"
+            }
+            confirmFile(tooMany)(window);
+        })
+        .then(expectMessage("has 37 levels; Card 2C takes 1 to 36 levels."))
+        .then(confirmFile(empty))
+        .then(expectMessage("has 0 levels; Card 2C takes 1 to 36 levels."))
+        .then(confirmFile(good));
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished());
+
+    const Card2CRecord& record = form.record();
+    EXPECT_EQ(card2CLine(record), "    3    0    0my profile\n");
+    EXPECT_EQ(record.convertedPath, toSystemText(folder.filePath("nprof.txt")));
+    ASSERT_EQ(record.levels.size(), 3U);
+    EXPECT_EQ(card2C1Line(record.levels[2]),
+              "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH111111111111\n");
+}
+
+TEST_F(Card2CFormTest, ReportsAProfileItCannotConvertAndStaysOpen) {
+    const QString missing = folder.filePath("missing.txt");
+    QFile bad(folder.filePath("bad.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("1 2 3 4\n1 2 3\n");
+    bad.close();
+    Card2CForm form;
+    ModalScript script;
+    script.then(confirmFile(missing))
+        .then(expectMessage("Cannot open the profile file \"" + missing + "\": "))
+        .then(confirmFile(bad.fileName()))
+        .then(expectMessage("Line 2 of the profile file \"" + bad.fileName() +
+                            "\" does not hold four numbers: \"1 2 3\""))
+        .then(cancelWithEscape());
+    EXPECT_EQ(form.openModal(), FormResult::Cancelled);
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(QFile::exists(folder.filePath("nbad.txt")));
+}
+
+TEST_F(Card2CFormTest, BrowseKeepsTheTitleBeingTypedAndACancelledChooserChangesNothing) {
+    const QString chosen = profile("prof.txt", 1);
+    const QString workingDirectory = QDir::currentPath();
+    Card2CForm form;
+    auto browse = [](QWidget* window) { control<QPushButton>(window, "Browse")->click(); };
+    QString fileAfterCancel;
+    QString titleAfterChoice;
+    QString fileAfterChoice;
+    ModalScript script;
+    script
+        .then([&browse](QWidget* window) {
+            typeInto(field(window, "File Name of the Profile:"), "by hand.txt");
+            // The title keeps the focus: only typing it has stored it.
+            typeInto(field(window, "Title of the Profile:"), "typed title");
+            browse(window);
+        })
+        .then(cancelChooser())
+        .then([&](QWidget* window) {
+            fileAfterCancel = field(window, "File Name of the Profile:")->text();
+            browse(window);
+        })
+        .then(chooseFile(chosen))
+        .then([&](QWidget* window) {
+            titleAfterChoice = field(window, "Title of the Profile:")->text();
+            fileAfterChoice = field(window, "File Name of the Profile:")->text();
+            pressKey(window, Qt::Key_Return);
+        });
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(fileAfterCancel, "by hand.txt");
+    EXPECT_EQ(titleAfterChoice, "typed title");
+    EXPECT_EQ(fileAfterChoice, QDir::toNativeSeparators(chosen));
+    EXPECT_EQ(form.record().profileTitle, "typed title");
+    EXPECT_EQ(form.record().levelCount, 1);
+    EXPECT_EQ(QDir::currentPath(), workingDirectory);
+}
+
+}  // namespace
+}  // namespace tarvelin

@@ -1,0 +1,180 @@
+// The behaviour every form shares: choice lists, stored values and their
+// messages, confirm and cancel.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui/forms/card_form.h"
+#include "gui/forms/choice_list.h"
+#include "tests/gui/ui_driver.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace tarvelin::test;
+
+class SampleForm : public CardForm {
+  public:
+    SampleForm() : CardForm("Sample") {
+        list = addChoice("Season:", {"Spring_Summer", "Fall_Winter"}, 1);
+        auto* countField = addField("Count:");
+        auto* factorField = addField("Factor:");
+        auto* nameField = addField("Name:");
+        addButton("NEXT", ButtonRole::Confirm);
+        addButton("Cancel", ButtonRole::Cancel);
+        storeInteger(countField, &count);
+        storeRealWithin(factorField, &factor, 1.0F, 200.0F);
+        storeText(nameField, &name);
+    }
+    bool confirmStep() override {
+        ++confirmSteps;
+        return true;
+    }
+    ChoiceList* list;
+    std::int32_t count = 7;
+    float factor = 1.5F;
+    std::string name = "x";
+    int confirmSteps = 0;
+};
+
+TEST(ChoiceList, TypingLeavesNoItemSelectedEvenWhenTheTextIsAnItem) {
+    SampleForm form;
+    form.show();
+    EXPECT_EQ(form.list->choiceIndex(), 1);
+    typeInto(form.list, "Spring_Summer");
+    EXPECT_EQ(form.list->choiceIndex(), -1);
+    QTest::keyClick(form.list, Qt::Key_Return);  // no new item, no match
+    pressKey(&form, Qt::Key_Tab);
+    EXPECT_EQ(form.list->choiceIndex(), -1);
+    EXPECT_EQ(form.list->count(), 2);
+    EXPECT_EQ(form.list->currentText(), "Spring_Summer");
+
+    typeInto(form.list, "Spr");  // never completed to an item
+    EXPECT_EQ(form.list->currentText(), "Spr");
+
+    QTest::keyClick(form.list, Qt::Key_Down);  // choosing with the keys selects again
+    EXPECT_EQ(form.list->choiceIndex(), 1);
+    EXPECT_EQ(form.list->currentText(), "Fall_Winter");
+    QTest::keyClick(form.list, Qt::Key_Up);
+    EXPECT_EQ(form.list->choiceIndex(), 0);
+    form.list->choose(-1);
+    EXPECT_EQ(form.list->choiceIndex(), -1);
+    EXPECT_EQ(form.list->currentText(), "");
+}
+
+TEST(CardForm, ShowsStoredValuesWhenItOpens) {
+    SampleForm form;
+    form.count = -12;
+    form.factor = 23.5F;
+    form.show();
+    EXPECT_EQ(control<QLineEdit>(&form, "Count:")->text(), "-12");
+    EXPECT_EQ(control<QLineEdit>(&form, "Factor:")->text(), "23.5");
+    EXPECT_EQ(control<QLineEdit>(&form, "Name:")->text(), "x");
+}
+
+TEST(CardForm, StoresInOrderAndStopsAtTheFirstUnreadableText) {
+    struct Case {
+        const char* count;
+        const char* factor;
+        const char* message;  // empty: stored
+        std::int32_t storedCount;
+        float storedFactor;
+        const char* storedName;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {" 42 ", "2.5e1", "", 42, 25.0F, "new", nullptr},
+        {"4.2", "3", "Please enter an integer in \"Count:\".", 7, 1.5F, "x", "Count:"},
+        {"", "3", "Please enter an integer in \"Count:\".", 7, 1.5F, "x", "Count:"},
+        {"3000000000", "3", "Please enter an integer in \"Count:\".", 7, 1.5F, "x", "Count:"},
+        {"5", "1,5", "Please enter a number in \"Factor:\".", 5, 1.5F, "x", "Factor:"},
+        {"5", "1e39", "Please enter a number in \"Factor:\".", 5, 1.5F, "x", "Factor:"},
+        {"5", "0.5", "Please enter a number between 1 and 200 in \"Factor:\".", 5, 1.5F, "x",
+         "Factor:"},
+        {"5", "250", "Please enter a number between 1 and 200 in \"Factor:\".", 5, 1.5F, "x",
+         "Factor:"},
+        {"5", "200", "", 5, 200.0F, "new", nullptr},
+        {"5", "1", "", 5, 1.0F, "new", nullptr},
+    };
+    for (const Case& c : cases) {
+        SampleForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        typeInto(control<QLineEdit>(&form, "Count:"), c.count);
+        typeInto(control<QLineEdit>(&form, "Factor:"), c.factor);
+        typeInto(control<QLineEdit>(&form, "Name:"), "new");
+        ModalScript script;
+        if (*c.message) {
+            script.then(expectMessage(c.message));
+        }
+        EXPECT_EQ(form.storeFields(), !*c.message) << c.count << " " << c.factor;
+        EXPECT_TRUE(script.finished()) << c.count << " " << c.factor;
+        EXPECT_EQ(form.count, c.storedCount);
+        EXPECT_EQ(form.factor, c.storedFactor);
+        EXPECT_EQ(form.name, c.storedName);
+        if (c.focus) {
+            EXPECT_EQ(form.focusWidget(), control<QLineEdit>(&form, c.focus));
+        }
+    }
+}
+
+TEST(CardForm, EnterConfirmsOnceEveryNumberIsReadable) {
+    SampleForm form;
+    ModalScript script;
+    script.then([](QWidget* window) {
+        typeInto(control<QLineEdit>(window, "Count:"), "x");
+        pressKey(window, Qt::Key_Return);  // refused: the form stays open
+    });
+    script.then(expectMessage("integer"));
+    script.then([](QWidget* window) {
+        typeInto(control<QLineEdit>(window, "Count:"), "9");
+        pressKey(window, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(form.count, 9);
+    EXPECT_EQ(form.confirmSteps, 1);
+}
+
+TEST(CardForm, EscapeAndCancelCloseWithoutStoring) {
+    for (bool useButton : {false, true}) {
+        SampleForm form;
+        ModalScript script;
+        script.then([useButton](QWidget* window) {
+            typeInto(control<QLineEdit>(window, "Count:"), "99");
+            if (useButton) {
+                control<QPushButton>(window, "Cancel")->click();
+            } else {
+                pressKey(window, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(form.openModal(), FormResult::Cancelled);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(form.count, 7);
+        EXPECT_EQ(form.confirmSteps, 0);
+    }
+}
+
+TEST(CardForm, LabelsAreBuddiesAndTabOrderIsFormOrder) {
+    SampleForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.list->setFocus();
+    const char* order[] = {"Count:", "Factor:", "Name:"};
+    for (const char* name : order) {
+        pressKey(&form, Qt::Key_Tab);
+        EXPECT_EQ(form.focusWidget(), control<QLineEdit>(&form, name)) << name;
+    }
+    pressKey(&form, Qt::Key_Tab);
+    EXPECT_EQ(form.focusWidget(), control<QPushButton>(&form, "NEXT"));
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        ASSERT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        EXPECT_EQ(label->buddy()->accessibleName(), label->text());
+    }
+}
+
+}  // namespace
+}  // namespace tarvelin

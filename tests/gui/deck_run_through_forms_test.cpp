@@ -1,0 +1,227 @@
+// Whole runs through the real window and the real card forms, keyboard only.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gui/cards/form_prompter.h"
+#include "gui/forms/choice_list.h"
+#include "gui/main_window/main_form.h"
+#include "tests/common/test_folder.h"
+#include "tests/gui/ui_driver.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace tarvelin::test;
+namespace fs = std::filesystem;
+
+class DeckRunThroughFormsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window_.show();
+        QApplication::setActiveWindow(&window_);
+    }
+
+    std::string deck() const { return folder_.read("tape5"); }
+
+    // Presses NEXT from the keyboard and lets `script` answer the forms.
+    void runWith(ModalScript& script) {
+        auto* next = control<QPushButton>(&window_, "NEXT");
+        next->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(next, Qt::Key_Space);
+        EXPECT_TRUE(script.finished()) << script.pending() << " steps left, "
+                                       << script.unexpected().size() << " unexpected windows";
+    }
+
+    // A step that notes the form's caption, then does `then`.
+    ModalScript::Step noting(ModalScript::Step then) {
+        return [this, then](QWidget* window) {
+            captions_ << window->windowTitle();
+            then(window);
+        };
+    }
+
+    void chooseSurface(const QString& name) {
+        auto* button = control<QRadioButton>(&window_, name);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+
+    test::TestFolder folder_{test::TestFolder::Enter::yes};
+    MainForm window_{makeFormPrompter};
+    QStringList captions_;
+};
+
+const std::string defaultDeck =
+    "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+    "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+    "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+    "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
+    "         0         0         1         1tw        w2aa\n"
+    "    0\n";
+
+TEST_F(DeckRunThroughFormsTest, ConfirmingEveryFormAsItOpensWritesTheSixLineDeck) {
+    ModalScript script;
+    for (int form = 0; form < 5; ++form) {
+        script.then(noting(confirmWithEnter()));
+    }
+    runWith(script);
+    EXPECT_EQ(deck(), defaultDeck);
+    EXPECT_EQ(captions_,
+              QStringList({"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 3",
+                           "Modtran 4v Input Control Card 4", "Modtran 4v Input Card5"}));
+    EXPECT_TRUE(control<QPushButton>(&window_, "确定")->isEnabled());
+
+    // A second run with every later form cancelled leaves only its own lines.
+    ModalScript second;
+    second.then(confirmWithEnter());
+    for (int form = 0; form < 4; ++form) {
+        second.then(cancelWithEscape());
+    }
+    runWith(second);
+    EXPECT_EQ(deck(),
+              defaultDeck.substr(0, defaultDeck.find('\n', defaultDeck.find('\n') + 1) + 1));
+}
+
+TEST_F(DeckRunThroughFormsTest, RadianceWithAHorizontalProfileOpensCard2CAndCard3A) {
+    auto* execution = control<ChoiceList>(&window_, "Execution Mode:");
+    QTest::keyClick(execution, Qt::Key_Down);
+    QTest::keyClick(execution, Qt::Key_Down);  // "Radiance"
+    auto* profile = control<ChoiceList>(&window_, "Atmospheric Profile:");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(profile, Qt::Key_Up);  // "Horizontal"
+    }
+    ModalScript script;
+    for (int form = 0; form < 7; ++form) {
+        script.then(noting(cancelWithEscape()));
+    }
+    runWith(script);
+    EXPECT_EQ(captions_,
+              QStringList({"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 2c and 2c1",
+                           "Tarvelin Card 3", "Modtran 4v1 Input Card 3a1 3a2",
+                           "Modtran 4v Input Control Card 4", "Modtran 4v Input Card5"}));
+}
+
+TEST_F(DeckRunThroughFormsTest, BrdfBranchWritesTheModelGridAndOneLinePerConfirmedPoint) {
+    chooseSurface("BRDF");
+    QTest::keyClick(control<ChoiceList>(&window_, "BRDF"), Qt::Key_Down);  // "BRDF"
+    ModalScript script;
+    for (int form = 0; form < 4; ++form) {
+        script.then(confirmWithEnter());
+    }
+    script.then(noting([](QWidget* surface) {
+        auto* model = control<ChoiceList>(surface, "Selected the BRDF model:");
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(model, Qt::Key_Down);  // "Ross-Li"
+        }
+        typeInto(control<QLineEdit>(surface, "Aera_averaged ground surface temperature:"), "288");
+        typeInto(control<QLineEdit>(surface, "Number of BRDF Spectral Grid Points:"), "3");
+        pressKey(surface, Qt::Key_Return);
+    }));
+    script.then(noting([](QWidget* point) {
+        typeInto(control<QLineEdit>(point, "Brdf Spectral Wavelength:"), "0.55");
+        typeInto(control<QLineEdit>(point, "Params 1:"), "0.1");
+        typeInto(control<QLineEdit>(point, "Params 2:"), "0.05");
+        typeInto(control<QLineEdit>(point, "Params 3:"), "0.02");
+        pressKey(point, Qt::Key_Return);
+    }));
+    script.then(noting(cancelWithEscape()));
+    script.then(noting([](QWidget* point) {
+        EXPECT_EQ(control<QLineEdit>(point, "Params 1:")->text(), "0.1");
+        typeInto(control<QLineEdit>(point, "Brdf Spectral Wavelength:"), "0.65");
+        pressKey(point, Qt::Key_Return);
+    }));
+    script.then(confirmWithEnter());
+    runWith(script);
+    const std::string written = deck();
+    EXPECT_EQ(written.substr(0, written.find('\n') + 1),
+              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   BRDF\n");
+    EXPECT_NE(
+        written.find("w2aa\n"
+                     "1  288.000\n"
+                     "Ross-Li\n"
+                     " 3 0.00 0.00\n"
+                     "     0.550     0.10000    0.050000    0.020000    2.000000    1.000000\n"
+                     "     0.650     0.10000    0.050000    0.020000    2.000000    1.000000\n"
+                     "    0\n"),
+        std::string::npos)
+        << written;
+    EXPECT_EQ(captions_,
+              QStringList({"Modtran 4v Input Card 4A 4B1 4B2 ", "Modtran 4v Input Card 4b3",
+                           "Modtran 4v Input Card 4b3", "Modtran 4v Input Card 4b3"}));
+}
+
+TEST_F(DeckRunThroughFormsTest, LamberBranchWritesTheAlbedoFileAndCurve) {
+    chooseSurface("BRDF");  // nothing chosen in its list: LAMBER
+    ModalScript script;
+    for (int form = 0; form < 5; ++form) {
+        script.then(confirmWithEnter());
+    }
+    script.then(noting([](QWidget* albedo) {
+        typeInto(control<QLineEdit>(albedo, "The File Name of the Spectral Albedo:"),
+                 "/data/spec_alb.dat");
+        typeInto(control<QLineEdit>(albedo, "Number or Name of a Spectral albedo curve:"), "5");
+        pressKey(albedo, Qt::Key_Return);
+    }));
+    script.then(confirmWithEnter());
+    runWith(script);
+    const std::string written = deck();
+    EXPECT_EQ(written.substr(0, written.find('\n') + 1),
+              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000 LAMBER\n");
+    EXPECT_NE(written.find("w2aa\n1    0.000\n/data/spec_alb.dat\n5\n    0\n"), std::string::npos)
+        << written;
+    EXPECT_EQ(captions_, QStringList({"Modtran 4v Input Card 4L1 and 4L2"}));
+}
+
+TEST_F(DeckRunThroughFormsTest, Card1AFollowOnLinesAndAConvertedProfileGoIntoTheDeck) {
+    auto* profile = control<ChoiceList>(&window_, "Atmospheric Profile:");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(profile, Qt::Key_Up);  // "Horizontal"
+    }
+    const std::string source = folder_.write("prof.txt",
+                                             "1013.25 0.0 288.15 50\n"
+                                             "\n"
+                                             "900 1 280 40\n");
+    ModalScript script;
+    script.then([](QWidget* card1A) {
+        for (const char* name : {"Solar Irradiance:", "Read Solar Radiance File:",
+                                 "Read Band Model Paramter:", "Read Filename Filter Function :"}) {
+            QTest::keyClick(control<ChoiceList>(card1A, name), Qt::Key_Down);
+        }
+        pressKey(card1A, Qt::Key_Return);
+    });
+    script.then([](QWidget* filter) {
+        typeInto(control<QLineEdit>(filter, "The Filter Function File Name:"), "/data/f.flt");
+        pressKey(filter, Qt::Key_Return);
+    });
+    script.then(cancelWithEscape());  // Card 2
+    script.then([source](QWidget* card2C) {
+        typeInto(control<QLineEdit>(card2C, "Title of the Profile:"), "my profile");
+        typeInto(control<QLineEdit>(card2C, "File Name of the Profile:"),
+                 QString::fromStdString(source));
+        pressKey(card2C, Qt::Key_Return);
+    });
+    for (int form = 0; form < 3; ++form) {
+        script.then(cancelWithEscape());  // Card 3, Card 4, Card 5
+    }
+    runWith(script);
+    const std::string written = deck();
+    EXPECT_EQ(written.substr(written.find('\n') + 1),
+              "ff  2t   0 330.00000   1.00000   1.00000 t t t f       0.000\n"
+              "1\n"
+              "DATA/BMP99_01.BIN\n"
+              "/data/f.flt\n"
+              "    2    0    0my profile\n"
+              "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n"
+              "     1.000 9.00e+002 2.80e+002 4.00e+001 0.00e+000 0.00e+000ABH666666666666\n");
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "nprof.txt"));
+}
+
+}  // namespace
+}  // namespace tarvelin

@@ -1,0 +1,383 @@
+// The main window driven through its widgets: its initial state, the surface
+// buttons, storing its numbers, the Card 1 line of a run, and its buttons.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gui/forms/choice_list.h"
+#include "gui/main_window/main_form.h"
+#include "gui/main_window/run_deck_from_main_form.h"
+#include "tests/common/test_folder.h"
+#include "tests/gui/ui_driver.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace tarvelin::test;
+namespace fs = std::filesystem;
+
+// Cancels every card form: the deck holds Card 1, then Card 1A as it opens.
+class CancelEverything : public CardPrompter {
+  public:
+    std::optional<Card1ARecord> card1A(int) override { return std::nullopt; }
+    std::optional<std::string> filterFile() override { return std::nullopt; }
+    std::optional<Card2Record> card2() override { return std::nullopt; }
+    std::optional<Card2CRecord> card2C() override { return std::nullopt; }
+    std::optional<Card3Record> card3(int) override { return std::nullopt; }
+    std::optional<Card3ARecord> card3A() override { return std::nullopt; }
+    std::optional<Card4Record> card4() override { return std::nullopt; }
+    std::optional<SurfaceRecord> surface(const std::string&) override { return std::nullopt; }
+    std::unique_ptr<BrdfPointPrompter> brdfPoints(const std::string&) override { return nullptr; }
+    std::optional<AlbedoFileRecord> albedoFile() override { return std::nullopt; }
+    std::optional<Card5Record> card5() override { return std::nullopt; }
+};
+
+std::unique_ptr<CardPrompter> cancelEverything(QWidget*) {
+    return std::make_unique<CancelEverything>();
+}
+
+// Each test runs in a folder of its own, where "tape5" is written.
+class MainFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reopen(); }
+    // A new main window, as the program opens it.
+    void reopen() {
+        window_ = std::make_unique<MainForm>(cancelEverything);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+    }
+
+  public:
+    std::string deck() const { return folder_.read("tape5"); }
+    std::string firstLine() const { return deck().substr(0, deck().find('\n') + 1); }
+
+    MainForm& form() { return *window_; }
+    ChoiceList* list(const QString& name) { return control<ChoiceList>(&form(), name); }
+    QLineEdit* field(const QString& name) { return control<QLineEdit>(&form(), name); }
+    QRadioButton* radio(const QString& name) { return control<QRadioButton>(&form(), name); }
+    QPushButton* button(const QString& name) { return control<QPushButton>(&form(), name); }
+    void next() { button("NEXT")->click(); }
+    // A surface button chosen from the keyboard.
+    void choose(QRadioButton* surface) {
+        surface->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(surface, Qt::Key_Space);
+    }
+
+  protected:
+    test::TestFolder folder_{test::TestFolder::Enter::yes};
+    std::unique_ptr<MainForm> window_;
+};
+
+TEST_F(MainFormTest, OpensWithTheCard1ChoicesItsButtonsAndItsFrame) {
+    EXPECT_EQ(form().windowTitle(), "Tarvelin Card 1");
+    const std::pair<const char*, QStringList> lists[] = {
+        {"Modtran:", {"Modtran Band Mode", "Modtran  correlated-k", "Lowtran Band Mode"}},
+        {"Speed:", {"Slow (33 k values", "Medium (17 k values"}},
+        {"Atmospheric Profile:",
+         {"Horizontal", "Tropocal", "Mid_Latitued Summer", "Mid_Latitued Winter",
+          "Sub_Arctic Summer", "Sub_Arctic Winter", "US Standard Atmosphere", "Radiosone"}},
+        {"User Supplied:", {"YES", "NO"}},
+        {"Atmospheric Path:", {"Horizontal", "Slant Path", "Slant_Path_to Space"}},
+        {"Execution Mode:", {"Transmittance", "Thermal Radiance", "Radiance", "Irradiance"}},
+        {"Scattering Mode:", {"Single Scattering", "Multiple Scatering"}},
+        {"IM", {"0", "1"}},
+        {"Tape6 Output:",
+         {"normal output", "minimize output", "additional tape8", "Sepctral cooling"}},
+    };
+    for (const auto& [name, items] : lists) {
+        QStringList shown;
+        for (int i = 0; i < list(name)->count(); ++i) {
+            shown << list(name)->itemText(i);
+        }
+        EXPECT_EQ(shown, items) << name;
+    }
+    const std::pair<const char*, const char*> initial[] = {
+        {"Modtran:", "Modtran Band Mode"},
+        {"Speed:", "Slow (33 k values"},
+        {"Atmospheric Profile:", "US Standard Atmosphere"},
+        {"User Supplied:", "YES"},
+        {"Atmospheric Path:", "Slant Path"},
+        {"Execution Mode:", "Transmittance"},
+        {"Scattering Mode:", "Single Scattering"},
+        {"IM", "0"},
+        {"Tape6 Output:", "normal output"},
+    };
+    for (const auto& [name, text] : initial) {
+        EXPECT_EQ(list(name)->currentText(), text) << name;
+        EXPECT_NE(list(name)->choiceIndex(), -1) << name;
+    }
+    EXPECT_EQ(field("Boundary Temp:")->text(), "0");
+    EXPECT_EQ(field("Value")->text(), "0");
+    EXPECT_TRUE(field("Value")->isEnabled());
+    EXPECT_EQ(control<ChoiceList>(&form(), "BRDF")->choiceIndex(), -1);
+    EXPECT_EQ(control<ChoiceList>(&form(), "BRDF")->currentText(), "");
+    EXPECT_TRUE(control<ChoiceList>(&form(), "BRDF")->isEnabled());
+    for (QRadioButton* surface : form().findChildren<QRadioButton*>()) {
+        EXPECT_FALSE(surface->isChecked()) << surface->text().toStdString();
+    }
+    EXPECT_EQ(form().findChildren<QRadioButton*>().size(), 13);
+    EXPECT_EQ(form().surfaceChoice(), 13);
+    EXPECT_FALSE(button("确定")->isEnabled());
+    EXPECT_TRUE(button("确定")->isDefault());
+    EXPECT_TRUE(button("NEXT")->isEnabled());
+    EXPECT_FALSE(form().windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form().minimumSize(), form().maximumSize());
+    EXPECT_EQ(form().font().family(), "宋体");
+    EXPECT_EQ(form().font().pointSize(), 9);
+    EXPECT_FALSE(form().windowIcon().pixmap(32, 32).isNull());
+}
+
+TEST_F(MainFormTest, TabOrderIsFormOrder) {
+    const QStringList formOrder = {"Modtran:",
+                                   "Speed:",
+                                   "Atmospheric Profile:",
+                                   "User Supplied:",
+                                   "Atmospheric Path:",
+                                   "Execution Mode:",
+                                   "Scattering Mode:",
+                                   "Boundary Temp:",
+                                   "BRDF",
+                                   "BRDF",
+                                   "Ice",
+                                   "Fresh Snow",
+                                   "Forest",
+                                   "Farm",
+                                   "Desert",
+                                   "Ocean",
+                                   "Cloud Deck",
+                                   "Old Grass",
+                                   "Decayed Grass",
+                                   "Maple Leaf",
+                                   "Burnt Grass",
+                                   "Value",
+                                   "Value",
+                                   "NEXT",
+                                   "确定",
+                                   "IM",
+                                   "Tape6 Output:",
+                                   "取消"};
+    QStringList chain;
+    QWidget* widget = list("Modtran:");
+    do {
+        if (!widget->accessibleName().isEmpty() && widget->focusPolicy() & Qt::TabFocus) {
+            chain << widget->accessibleName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != list("Modtran:"));
+    EXPECT_EQ(chain, formOrder);
+}
+
+TEST_F(MainFormTest, SurfaceButtonsSetTheChoiceAndEnableItsControls) {
+    struct Case {
+        const char* clicks[2];
+        int surfaceChoice;
+        bool listEnabled;
+        bool valueEnabled;
+    };
+    const Case cases[] = {
+        {{"Forest", "BRDF"}, 11, true, false},    {{"BRDF", "Value"}, 13, false, true},
+        {{"Value", "Ice"}, 12, false, false},     {{"BRDF", "Burnt Grass"}, 10, false, false},
+        {{"Ice", "Fresh Snow"}, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : c.clicks) {
+            choose(radio(name));
+        }
+        EXPECT_EQ(form().surfaceChoice(), c.surfaceChoice) << c.clicks[1];
+        EXPECT_EQ(control<ChoiceList>(&form(), "BRDF")->isEnabled(), c.listEnabled) << c.clicks[1];
+        EXPECT_EQ(field("Value")->isEnabled(), c.valueEnabled) << c.clicks[1];
+        EXPECT_TRUE(radio(c.clicks[1])->isChecked());
+        EXPECT_FALSE(radio(c.clicks[0])->isChecked());
+    }
+}
+
+TEST_F(MainFormTest, ClearingTheBoundaryTemperatureIsReportedAtOnce) {
+    ModalScript script;
+    script.then(expectMessage("Please enter a number in \"Boundary Temp:\"."));
+    field("Boundary Temp:")->setFocus();
+    QTest::keyClick(field("Boundary Temp:"), Qt::Key_Backspace);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(form().focusWidget(), field("Boundary Temp:"));
+
+    // Typing a value stores it keystroke by keystroke.
+    typeInto(field("Boundary Temp:"), "300");
+    EXPECT_EQ(form().card1Choices().boundaryTemperature, 300.0F);
+}
+
+TEST_F(MainFormTest, AnUnreadableAlbedoIsReportedOnceWhenTheFieldIsLeft) {
+    ModalScript script;
+    script.then(expectMessage("Please enter a number in \"Value\"."));
+    typeInto(field("Value"), "0,5");
+    pressKey(&form(), Qt::Key_Tab);
+    QTest::qWait(100);  // a second report would show up here as unexpected
+    EXPECT_TRUE(script.finished()) << script.unexpected().size();
+    EXPECT_EQ(form().focusWidget(), field("Value"));
+    EXPECT_EQ(form().card1Choices().albedoValue, 0.0F);
+
+    // The platform gives the focus back to the window once the message closes.
+    QApplication::setActiveWindow(&form());
+    ModalScript none;
+    typeInto(field("Value"), "0.25");
+    pressKey(&form(), Qt::Key_Tab);
+    EXPECT_TRUE(none.finished());
+    EXPECT_EQ(form().card1Choices().albedoValue, 0.25F);
+}
+
+TEST_F(MainFormTest, NextWritesTheCard1LineOfTheWindowsChoices) {
+    const std::string head = "TS  6    2    0    0    1    1    1    1    1    1    1    0    0";
+    struct Case {
+        std::function<void(MainFormTest&)> act;
+        std::string line;
+    };
+    const Case cases[] = {
+        {[](MainFormTest&) {}, head + "   0.000   0.00\n"},
+        {[](MainFormTest& t) {
+             typeInto(t.field("Boundary Temp:"), "300");
+             t.choose(t.radio("BRDF"));
+             QTest::keyClick(control<ChoiceList>(&t.form(), "BRDF"), Qt::Key_Down);
+         },
+         head + " 300.000   BRDF\n"},
+        {[](MainFormTest& t) { t.choose(t.radio("BRDF")); }, head + "   0.000 LAMBER\n"},
+        {[](MainFormTest& t) { t.choose(t.radio("Ice")); }, head + "   0.000    -31\n"},
+        {[](MainFormTest& t) { t.choose(t.radio("Burnt Grass")); }, head + "   0.000    -10\n"},
+        {[](MainFormTest& t) { typeInto(t.field("Boundary Temp:"), "288.15"); },
+         head + " 288.150   0.00\n"},
+        {[](MainFormTest& t) {
+             QTest::keyClick(t.list("Tape6 Output:"), Qt::Key_Down);
+             QTest::keyClick(t.list("Tape6 Output:"), Qt::Key_Down);
+         },
+         "TS  6    2    0    0    1    1    1    1    1    1    1    0   -1   0.000   0.00\n"},
+        {[](MainFormTest& t) { typeInto(t.list("Tape6 Output:"), "normal output"); },
+         "TS  6    2    0    0    1    1    1    1    1    1    1    0   -1   0.000   0.00\n"},
+        {[](MainFormTest& t) {
+             QTest::keyClick(t.list("Modtran:"), Qt::Key_Down);
+             QTest::keyClick(t.list("Speed:"), Qt::Key_Down);
+             QTest::keyClick(t.list("Scattering Mode:"), Qt::Key_Down);
+             QTest::keyClick(t.list("IM"), Qt::Key_Down);
+             typeInto(t.field("Value"), "0.125");
+             pressKey(&t.form(), Qt::Key_Tab);
+         },
+         "KM  6    2    0    1    1    1    1    1    1    1    1    1    0   0.000   0.13\n"},
+    };
+    for (const Case& c : cases) {
+        reopen();
+        c.act(*this);
+        next();
+        EXPECT_EQ(firstLine(), c.line);
+        EXPECT_TRUE(button("确定")->isEnabled());
+    }
+}
+
+TEST_F(MainFormTest, OkIsUsableOnlyAfterARunAndThenEndsTheProgram) {
+    pressKey(&form(), Qt::Key_Return);  // the default button is disabled: nothing happens
+    EXPECT_TRUE(form().isVisible());
+    next();
+    EXPECT_TRUE(button("确定")->isEnabled());
+    button("确定")->click();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_EQ(form().result(), QDialog::Accepted);
+}
+
+TEST_F(MainFormTest, CancelEscapeAndTheCloseBoxEndWithoutStoring) {
+    for (int way = 0; way < 3; ++way) {
+        reopen();
+        typeInto(field("Value"), "5");  // not stored: the field never lost the focus
+        if (way == 0) {
+            button("取消")->click();
+        } else if (way == 1) {
+            pressKey(&form(), Qt::Key_Escape);
+        } else {
+            form().close();
+        }
+        EXPECT_FALSE(form().isVisible()) << way;
+        EXPECT_EQ(form().result(), QDialog::Rejected) << way;
+        EXPECT_EQ(form().card1Choices().albedoValue, 0.0F) << way;
+    }
+}
+
+TEST_F(MainFormTest, EachRunRewritesTheDeck) {
+    next();
+    const std::string first = deck();
+    ASSERT_EQ(std::count(first.begin(), first.end(), '\n'), 2);
+    choose(radio("Ice"));
+    next();
+    const std::string second = deck();
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 2) << second;
+    EXPECT_EQ(firstLine().substr(73), "    -31\n");
+}
+
+TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
+    fs::create_directory("tape5");
+    QString text;
+    ModalScript script;
+    script.then(expectMessage("Cannot open the deck file", &text));
+    EXPECT_FALSE(runDeckFromMainForm(form()));
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(text.contains(QString::fromStdString((folder_.path() / "tape5").string())))
+        << text.toStdString();
+    // The reason comes in the user's language.
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();
+    EXPECT_FALSE(button("确定")->isEnabled());
+}
+
+TEST_F(MainFormTest, AFullDiskIsReportedAndTheRunIsNotCompleted) {
+    fs::create_symlink("/dev/full", "tape5");
+    ModalScript script;
+    script.then(expectMessage(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_FALSE(runDeckFromMainForm(form()));
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(button("确定")->isEnabled());
+}
+
+TEST_F(MainFormTest, AboutBoxOpensFromTheWindowMenuItemAndClosesWithEscape) {
+    QAction* about = nullptr;
+    for (QAction* action : form().actions()) {
+        if (action->text() == "关于 Tarvelin(&A)...") {
+            about = action;
+        }
+    }
+    ASSERT_NE(about, nullptr);
+    QStringList texts;
+    ModalScript script;
+    script.then([&texts](QWidget* window) {
+        EXPECT_EQ(window->windowTitle(), "关于 Tarvelin");
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        EXPECT_TRUE(control<QPushButton>(window, "确定")->isDefault());
+        pressKey(window, Qt::Key_Escape);
+    });
+    about->trigger();
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(texts.contains("Tarvelin 1.0 版"));
+}
+
+TEST(Fonts, AChineseFontCoversTheButtonTexts) {
+    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    ASSERT_FALSE(families.isEmpty()) << "no font for Simplified Chinese is installed";
+    bool covered = false;
+    for (const QString& family : families) {
+        const QFontMetrics metrics{QFont(family)};
+        covered = covered || (metrics.inFont(QChar(0x786E)) && metrics.inFont(QChar(0x5B9A)) &&
+                              metrics.inFont(QChar(0x53D6)) && metrics.inFont(QChar(0x6D88)));
+    }
+    EXPECT_TRUE(covered) << "no installed font shows 确定 and 取消";
+}
+
+}  // namespace
+}  // namespace tarvelin
