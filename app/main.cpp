@@ -1,14 +1,42 @@
 #include <QApplication>
+#include <cstdio>
 
+#include "app/command_line.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/main_window/main_form.h"
 #include "gui/resources/resources.h"
 
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    tarvelin::CommandLine line;
+    {
+        // Read before anything needs a display: --help, --version and bad
+        // input print and end where there is none.
+        QCoreApplication reading(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TARVELIN_VERSION));
+        line = tarvelin::readCommandLine(QCoreApplication::arguments());
+    }
+    if (line.exitStatus) {
+        print(stdout, line.output);
+        print(stderr, line.errors);
+        return *line.exitStatus;
+    }
+
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.tarvelin"));
     app.setWindowIcon(tarvelin::resources::programIcon());
     // The main window is the only window; the program ends when it closes.
-    tarvelin::MainForm form(tarvelin::makeFormPrompter);
+    tarvelin::MainForm form(tarvelin::makeFormPrompter, line.deckFolder);
     form.exec();
     return 0;
 }

@@ -6,7 +6,8 @@ here="$(pwd)"
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
-binary="$(pwd)/build/tarvelin"
+# Only what running needs: the tests are built by scripts/test.sh.
+cmake --build build --target tarvelin -j "$(nproc)"
+binary="$(pwd)/build/app/tarvelin"
 cd "$here"
 exec "$binary"

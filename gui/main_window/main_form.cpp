@@ -1,6 +1,5 @@
 #include "gui/main_window/main_form.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +10,7 @@
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
+#include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
 
 #ifdef Q_OS_WIN
@@ -43,8 +43,11 @@ constexpr SurfaceButton curveButtons[] = {
 
 }  // namespace
 
-MainForm::MainForm(PrompterFactory prompterFactory, QWidget* parent)
+MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path& deckFolder,
+                   QWidget* parent)
     : CardForm(QStringLiteral("Tarvelin Card 1"), parent),
+      deckPath_(deckFolder.empty() ? std::filesystem::path(deckFileName)
+                                   : deckFolder / deckFileName),
       prompterFactory_(std::move(prompterFactory)) {
     setWindowIcon(resources::programIcon());
 
@@ -80,16 +83,13 @@ MainForm::MainForm(PrompterFactory prompterFactory, QWidget* parent)
     storeOnFocusOut(albedoValueField_);
 
     ok_->setEnabled(false);
-    connect(next, &QPushButton::clicked, this, [this] { runDeckFromMainForm(*this); });
+    connect(next, &QPushButton::clicked, this, [this] { runDeckFromMainForm(*this, deckPath_); });
 
-#ifndef Q_OS_WIN
-    // Here the window manager owns the window menu: the About item lives in
-    // the window's context menu instead.
-    auto* about = new QAction(resources::aboutMenuText(), this);
-    connect(about, &QAction::triggered, this, &MainForm::openAbout);
-    addAction(about);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-#endif
+    // The window's menu, in menu order.
+    windowMenu_ = new WindowMenu(
+        this, {
+                  {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
+              });
 }
 
 void MainForm::buildAlbedoFrame() {
@@ -163,13 +163,7 @@ void MainForm::showEvent(QShowEvent* event) {
 #ifdef Q_OS_WIN
     if (!windowMenuExtended_) {
         windowMenuExtended_ = true;
-        const QString text = resources::aboutMenuText();
-        HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
-        if (menu && !text.isEmpty()) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            AppendMenuW(menu, MF_STRING, resources::aboutCommand,
-                        reinterpret_cast<LPCWSTR>(text.utf16()));
-        }
+        windowMenu_->appendToSystemMenu();
     }
 #endif
 }
@@ -177,8 +171,8 @@ void MainForm::showEvent(QShowEvent* event) {
 #ifdef Q_OS_WIN
 bool MainForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
     const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == resources::aboutCommand) {
-        openAbout();
+    if (msg->message == WM_SYSCOMMAND &&
+        windowMenu_->runSystemCommand(static_cast<unsigned>(msg->wParam))) {
         *result = 0;
         return true;
     }

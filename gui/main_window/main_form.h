@@ -1,6 +1,7 @@
 // The main window: the Card 1 form, from which "NEXT" starts a deck run.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,7 @@ class QRadioButton;
 namespace tarvelin {
 
 class ChoiceList;
+class WindowMenu;
 
 // Makes what asks for the cards of a run: the card forms for a user, or a
 // script in tests.
@@ -24,7 +26,13 @@ using PrompterFactory = std::function<std::unique_ptr<CardPrompter>(QWidget* own
 class MainForm : public CardForm {
     Q_OBJECT
   public:
-    explicit MainForm(PrompterFactory prompterFactory, QWidget* parent = nullptr);
+    // The deck is written as "tape5" in `deckFolder`; with none, in the
+    // current folder of each run.
+    explicit MainForm(PrompterFactory prompterFactory, const std::filesystem::path& deckFolder = {},
+                      QWidget* parent = nullptr);
+
+    // Where "NEXT" writes the deck.
+    const std::filesystem::path& deckPath() const { return deckPath_; }
 
     // The Card 1 choices as they stand (lists read directly, numbers as stored).
     Card1Choices card1Choices() const;
@@ -33,8 +41,7 @@ class MainForm : public CardForm {
     void enableOk();
     std::unique_ptr<CardPrompter> makePrompter() { return prompterFactory_(this); }
 
-    // The About box, from the window menu (or the context menu where the
-    // window manager's menu cannot be reached).
+    // The About box, an item of the window's menu (window_menu.h).
     void openAbout();
 
   protected:
@@ -64,7 +71,9 @@ class MainForm : public CardForm {
     float boundaryTemperature_ = 0.0F;
     float albedoValue_ = 0.0F;
     int surfaceChoice_ = surfaceValue;
+    std::filesystem::path deckPath_;
     PrompterFactory prompterFactory_;
+    WindowMenu* windowMenu_ = nullptr;
 #ifdef Q_OS_WIN
     bool windowMenuExtended_ = false;
 #endif

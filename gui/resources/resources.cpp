@@ -1,10 +1,10 @@
 #include "gui/resources/resources.h"
 
-#include <QPixmap>
+#include <QDir>
 
 // The resources live in a static library: nothing would pull them in.
 static void registerResources() {
-    Q_INIT_RESOURCE(tarvelin);
+    Q_INIT_RESOURCE(tarvelin_icons);
 }
 
 namespace tarvelin::resources {
@@ -12,7 +12,13 @@ namespace tarvelin::resources {
 QIcon programIcon() {
     static const bool registered = (registerResources(), true);
     (void)registered;
-    return QIcon(QStringLiteral(":/tarvelin.png"));
+    // Every size drawn from the program's SVG icon, one folder each ("16x16").
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons"));
+    for (const QString& size : sizes.entryList(QDir::Dirs)) {
+        icon.addFile(sizes.filePath(size + QStringLiteral("/tarvelin.png")));
+    }
+    return icon;
 }
 
 QString aboutMenuText() {
