@@ -1,5 +1,5 @@
 # Shorthands for the scripts in scripts/.
-.PHONY: run test test-plain test-german test-asan test-core clean
+.PHONY: run test test-plain test-german test-asan test-core package clean
 
 run:
 	scripts/run.sh
@@ -7,8 +7,11 @@ run:
 test:
 	scripts/test.sh
 
+package:
+	scripts/package.sh
+
 test-plain test-german test-asan test-core:
 	scripts/test.sh $(@:test-%=%)
 
 clean:
-	rm -rf build build-asan build-core
+	rm -rf build build-asan build-core build-package

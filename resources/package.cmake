@@ -6,12 +6,15 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Tarvelin developers")
 set(CPACK_PACKAGE_CONTACT "The Tarvelin developers <developers@tarvelin.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assistant that writes the Modtran 4 input deck (tape5)")
+# Lines as the package shows them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tarvelin asks for the values of each card of a Modtran 4 input deck in a \
-chain of forms, one form per card, and writes the finished deck as the file \
-tape5, ready for Modtran 4 to read. It also converts a four-column \
-atmospheric profile into the Card 2C1 layout. Modtran 4 itself is not \
-included.\n\nLicense: MIT.")
+    "Tarvelin asks for the values of each card of a Modtran 4 input deck in a
+chain of forms, one form per card, and writes the finished deck as the file
+tape5, ready for Modtran 4 to read. It also converts a four-column
+atmospheric profile into the Card 2C1 layout. Modtran 4 itself is not
+included.
+
+License: MIT.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

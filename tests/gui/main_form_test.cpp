@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "gui/forms/choice_list.h"
@@ -23,6 +25,7 @@
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "tests/common/test_folder.h"
 #include "tests/gui/ui_driver.h"
+#include "tests/gui/ui_form_walk.h"
 
 namespace tarvelin {
 namespace {
@@ -365,6 +368,163 @@ TEST_F(MainFormTest, AboutBoxOpensFromTheWindowMenuItemAndClosesWithEscape) {
     about->trigger();
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(texts.contains("Tarvelin 1.0 版"));
+}
+
+TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
+    next();
+    const std::string inCurrentFolder = deck();
+    fs::remove("tape5");
+
+    const test::TestFolder elsewhere;
+    window_ = std::make_unique<MainForm>(cancelEverything, elsewhere.path());
+    window_->show();
+    EXPECT_EQ(form().deckPath(), elsewhere.path() / "tape5");
+    next();
+    EXPECT_EQ(elsewhere.read("tape5"), inCurrentFolder);
+    EXPECT_FALSE(fs::exists("tape5"));
+    EXPECT_TRUE(button("确定")->isEnabled());
+}
+
+// The window's menu from the keyboard, on Linux where the window manager owns
+// the system menu: the Menu key and Shift+F10 open it wherever the focus is,
+// after a text field's or an editable list's own edit menu.
+const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
+
+using ControlOf = std::function<QWidget*(MainFormTest&)>;
+
+template <class T>
+ControlOf named(const char* name) {
+    return [name](MainFormTest& t) -> QWidget* { return control<T>(&t.form(), name); };
+}
+
+// The edit menu of a text field: Undo, Redo, Cut, Copy, Paste...
+bool isEditMenu(const QStringList& items) {
+    return items.size() > 2 && items.front().startsWith("&Undo") &&
+           std::any_of(items.begin(), items.end(),
+                       [](const QString& item) { return item.startsWith("&Paste"); });
+}
+
+TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
+    struct Case {
+        const char* control;
+        ControlOf controlOf;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool editMenu;
+    };
+    const Case cases[] = {
+        {"NEXT", named<QPushButton>("NEXT"), Qt::Key_Menu, Qt::NoModifier, false},
+        {"Ice", named<QRadioButton>("Ice"), Qt::Key_F10, Qt::ShiftModifier, false},
+        {"取消", named<QPushButton>("取消"), Qt::Key_F10, Qt::ShiftModifier, false},
+        {"Boundary Temp:", named<QLineEdit>("Boundary Temp:"), Qt::Key_Menu, Qt::NoModifier, true},
+        {"Value", named<QLineEdit>("Value"), Qt::Key_F10, Qt::ShiftModifier, true},
+        {"Modtran:", named<ChoiceList>("Modtran:"), Qt::Key_F10, Qt::ShiftModifier, true},
+        {"Tape6 Output:", named<ChoiceList>("Tape6 Output:"), Qt::Key_Menu, Qt::NoModifier, true},
+    };
+    for (const Case& c : cases) {
+        QWidget* control = c.controlOf(*this);
+        control->setFocus(Qt::TabFocusReason);
+        MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
+        pressKey(&form(), c.key, c.modifiers);
+        ASSERT_TRUE(menu.ran()) << c.control;
+        EXPECT_EQ(menu.items().back(), aboutItem) << c.control;
+        if (c.editMenu) {
+            EXPECT_TRUE(isEditMenu(menu.items())) << c.control;
+            EXPECT_EQ(menu.items().at(menu.items().size() - 2), "") << "a separator first";
+        } else {
+            EXPECT_EQ(menu.items(), QStringList{aboutItem}) << c.control;
+        }
+        EXPECT_EQ(test::controlOf(form().focusWidget()), control) << c.control;
+    }
+    // The other keys still reach the field.
+    typeInto(field("Boundary Temp:"), "12");
+    EXPECT_EQ(field("Boundary Temp:")->text(), "12");
+}
+
+TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
+    const std::pair<ControlOf, bool> cases[] = {
+        {named<QPushButton>("NEXT"), false},
+        {named<QLineEdit>("Boundary Temp:"), true},
+        {[](MainFormTest& t) -> QWidget* { return t.list("Modtran:")->lineEdit(); }, true},
+        {[](MainFormTest& t) -> QWidget* { return &t.form(); }, false},
+    };
+    for (const auto& [controlOf, editMenu] : cases) {
+        QWidget* control = controlOf(*this);
+        MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
+        // Through the window, as the platform delivers a click.
+        QTest::mouseClick(form().windowHandle(), Qt::RightButton, {},
+                          control->mapTo(&form(), QPoint(2, 2)));
+        ASSERT_TRUE(menu.ran()) << control->accessibleName().toStdString();
+        EXPECT_EQ(menu.items().back(), aboutItem);
+        EXPECT_EQ(isEditMenu(menu.items()), editMenu) << control->accessibleName().toStdString();
+    }
+}
+
+TEST_F(MainFormTest, AboutOpensFromTheKeyboardAloneAndNothingTypedIsLost) {
+    struct Case {
+        const char* control;
+        ControlOf controlOf;
+        QString typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void(MainFormTest&)> check;
+    };
+    const Case cases[] = {
+        // Not yet stored: the field stores when left, after the About box.
+        {"Value", named<QLineEdit>("Value"), "0.5", Qt::Key_Menu, Qt::NoModifier,
+         [](MainFormTest& t) {
+             EXPECT_EQ(t.form().card1Choices().albedoValue, 0.0F);
+             pressKey(&t.form(), Qt::Key_Tab);
+             EXPECT_EQ(t.form().card1Choices().albedoValue, 0.5F);
+         }},
+        // Typing goes on where it stopped.
+        {"Boundary Temp:", named<QLineEdit>("Boundary Temp:"), "28", Qt::Key_F10, Qt::ShiftModifier,
+         [](MainFormTest& t) {
+             QTest::keyClicks(t.form().focusWidget(), "8.15");
+             EXPECT_EQ(t.field("Boundary Temp:")->text(), "288.15");
+             EXPECT_EQ(t.form().card1Choices().boundaryTemperature, 288.15F);
+         }},
+        // A typed list text stays typed: no item is chosen.
+        {"Execution Mode:", named<ChoiceList>("Execution Mode:"), "Radiance", Qt::Key_Menu,
+         Qt::NoModifier,
+         [](MainFormTest& t) {
+             EXPECT_EQ(t.list("Execution Mode:")->currentText(), "Radiance");
+             EXPECT_EQ(t.list("Execution Mode:")->choiceIndex(), -1);
+         }},
+        {"NEXT", named<QPushButton>("NEXT"), "", Qt::Key_F10, Qt::ShiftModifier,
+         [](MainFormTest&) {}},
+    };
+    for (const Case& c : cases) {
+        reopen();
+        QWidget* control = c.controlOf(*this);
+        if (c.typed.isEmpty()) {
+            control->setFocus(Qt::TabFocusReason);
+        } else {
+            typeInto(control, c.typed);
+        }
+        QString caption;
+        ModalScript about;
+        about.then([&caption](QWidget* window) {
+            caption = window->windowTitle();
+            pressKey(window, Qt::Key_Escape);
+        });
+        // The item's accelerator chooses it.
+        MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_A); });
+        pressKey(&form(), c.key, c.modifiers);
+        EXPECT_TRUE(menu.ran()) << c.control;
+        EXPECT_TRUE(about.finished()) << c.control;
+        EXPECT_EQ(caption, "关于 Tarvelin") << c.control;
+
+        QApplication::setActiveWindow(&form());
+        EXPECT_EQ(test::controlOf(form().focusWidget()), control) << c.control;
+        if (!c.typed.isEmpty()) {
+            const QString shown = qobject_cast<QComboBox*>(control)
+                                      ? qobject_cast<QComboBox*>(control)->currentText()
+                                      : qobject_cast<QLineEdit*>(control)->text();
+            EXPECT_EQ(shown, c.typed) << c.control;
+        }
+        c.check(*this);
+    }
 }
 
 TEST(Fonts, AChineseFontCoversTheButtonTexts) {

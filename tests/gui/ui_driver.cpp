@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -158,6 +159,41 @@ ModalScript::Step expectMessage(const QString& part, QString* seen) {
             }
         }
     };
+}
+
+MenuScript::MenuScript(std::function<void(QMenu*)> step)
+    : step_(std::move(step)), timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(5);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { poll(); });
+    timer_->start();
+}
+
+MenuScript::~MenuScript() = default;
+
+void MenuScript::poll() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) {
+        return;
+    }
+    timer_->stop();
+    ran_ = true;
+    for (QAction* action : menu->actions()) {
+        items_ << (action->isSeparator() ? QString() : action->text());
+    }
+    // Outside this timer's slot: the step may open a modal window.
+    QPointer<QMenu> open(menu);
+    QTimer::singleShot(0, [open, step = step_] {
+        if (open) {
+            step(open);
+        }
+        // A step that leaves the menu open would block the test.
+        QTimer::singleShot(2000, [open] {
+            if (open && open->isVisible()) {
+                ADD_FAILURE() << "menu left open";
+                open->close();
+            }
+        });
+    });
 }
 
 QString captionOf(QWidget* window) {

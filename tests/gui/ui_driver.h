@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QMenu;
 class QTimer;
 
 namespace tarvelin::test {
@@ -76,6 +78,24 @@ ModalScript::Step confirmWithEnter();
 ModalScript::Step cancelWithEscape();
 // Checks the message box text contains `part`, then closes it with Enter.
 ModalScript::Step expectMessage(const QString& part, QString* seen = nullptr);
+
+// Acts once on the next popup menu that opens (a context menu): keeps the
+// texts of its items ("" for a separator), then runs `step` on it. A menu
+// the step leaves open is reported and closed, so a test never hangs.
+class MenuScript {
+  public:
+    explicit MenuScript(std::function<void(QMenu*)> step);
+    ~MenuScript();
+    bool ran() const { return ran_; }
+    const QStringList& items() const { return items_; }
+
+  private:
+    void poll();
+    std::function<void(QMenu*)> step_;
+    bool ran_ = false;
+    QStringList items_;
+    std::unique_ptr<QTimer> timer_;
+};
 
 // Caption of a modal window, for messages.
 QString captionOf(QWidget* window);
