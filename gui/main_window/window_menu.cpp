@@ -100,7 +100,7 @@ void WindowMenu::appendToSystemMenu() {
 
 bool WindowMenu::runSystemCommand(unsigned command) {
     for (const WindowMenuItem& item : items_) {
-        if ((command & 0xFFF0) == item.systemCommand && !item.text.isEmpty()) {
+        if ((command & 0xFFF0) == item.systemCommand) {
             item.run();
             return true;
         }

@@ -35,7 +35,8 @@ class WindowMenu : public QObject {
 #ifdef Q_OS_WIN
     // Once the window has its native handle.
     void appendToSystemMenu();
-    // Runs the item whose code `command` (masked with 0xFFF0) is; false when none is.
+    // Runs the item whose code `command` is (masked with 0xFFF0), also when
+    // its empty text kept it out of the menu; false when none is.
     bool runSystemCommand(unsigned command);
 #endif
 
