@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "gui/cards/form_prompter.h"
+#include "gui/forms/guarded_application.h"
 #include "gui/main_window/main_form.h"
 #include "gui/resources/resources.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
         return *line.exitStatus;
     }
 
-    QApplication app(argc, argv);
+    tarvelin::GuardedApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.tarvelin"));
     app.setWindowIcon(tarvelin::resources::programIcon());
     // The main window is the only window; the program ends when it closes.

@@ -1,11 +1,11 @@
 #include "gui/forms/choice_list.h"
 
-#include <QLineEdit>
+#include "gui/forms/single_line_edit.h"
 
 namespace tarvelin {
 
 ChoiceList::ChoiceList(const QStringList& items, QWidget* parent) : QComboBox(parent) {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new SingleLineEdit(this);
     // Connected before QComboBox's own handlers, so these run first...
     auto guardOn = [this] { matchingTypedText_ = true; };
     connect(edit, &QLineEdit::editingFinished, this, guardOn);
