@@ -1,5 +1,5 @@
 # Shorthands for the scripts in scripts/.
-.PHONY: run test test-plain test-german test-asan test-core clean
+.PHONY: run test test-plain test-german test-asan test-core bench clean
 
 run:
 	scripts/run.sh
@@ -10,5 +10,8 @@ test:
 test-plain test-german test-asan test-core:
 	scripts/test.sh $(@:test-%=%)
 
+bench:
+	scripts/bench.sh
+
 clean:
-	rm -rf build build-asan build-core
+	rm -rf build build-asan build-core build-bench

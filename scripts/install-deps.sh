@@ -3,7 +3,8 @@
 # only when something is missing.
 set -euo pipefail
 
-packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev fonts-noto-cjk xvfb xauth locales)
+packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
+          locales)
 
 missing=()
 for package in "${packages[@]}"; do
