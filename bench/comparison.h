@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,15 @@ struct Comparison {
 // pair so that the ratios are printed at the end of the run.
 void registerComparisons(const std::vector<Comparison>& comparisons);
 
-// Each file of benchmarks registers its table through one of these; main
-// calls them all.
+// Takes Google Benchmark's arguments, calls the registrations, runs what they
+// registered and prints the table of ratios. Returns the exit status.
+int runComparisons(int argc, char** argv, std::initializer_list<void (*)()> registrations);
+
+// Each file of benchmarks registers its table through one of these, and a
+// main passes them to runComparisons.
 void registerFormatComparisons();
 void registerNumberComparisons();
 void registerProfileComparisons();
+void registerFormComparisons();  // needs a QApplication
 
 }  // namespace tarvelin::bench
