@@ -19,6 +19,7 @@ fi
 if [ "$part" = all ] || [ "$part" = plain ]; then
     (cd build && ctest --output-on-failure -j "$jobs")
     build/bench/tarvelin_bench --benchmark_min_time=0.000001
+    QT_QPA_PLATFORM=offscreen build/bench/tarvelin_form_bench --benchmark_min_time=0.000001
 fi
 if [ "$part" = all ] || [ "$part" = german ]; then
     # Decimals are written with a comma there: the deck must keep its '.'.

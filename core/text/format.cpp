@@ -199,6 +199,18 @@ std::size_t writeScientific(char* text, double value, int precision) {
     return static_cast<std::size_t>(e - text) + exponentPart.size();
 }
 
+// "%.<precision>f" or "%.<precision>e" (`conversion`) of `value`.
+std::size_t writeReal(char* text, char conversion, double value, int precision) {
+    checkPrecision(precision);
+    if (!std::isfinite(value)) {
+        const std::string special = nonFiniteText(value);
+        special.copy(text, special.size());
+        return special.size();
+    }
+    return conversion == 'f' ? writeFixed(text, value, precision)
+                             : writeScientific(text, value, precision);
+}
+
 // Appends `text` padded to `width`.
 void appendPadded(std::string& out, std::string_view text, int width, bool leftJustify) {
     const std::size_t fill =
@@ -224,21 +236,13 @@ const T& argumentAs(const FormatArg* arg, char conversion) {
 }  // namespace
 
 std::string fixedText(double value, int precision) {
-    checkPrecision(precision);
-    if (!std::isfinite(value)) {
-        return nonFiniteText(value);
-    }
     char text[realTextSize];
-    return std::string(text, writeFixed(text, value, precision));
+    return std::string(text, writeReal(text, 'f', value, precision));
 }
 
 std::string scientificText(double value, int precision) {
-    checkPrecision(precision);
-    if (!std::isfinite(value)) {
-        return nonFiniteText(value);
-    }
     char text[realTextSize];
-    return std::string(text, writeScientific(text, value, precision));
+    return std::string(text, writeReal(text, 'e', value, precision));
 }
 
 std::string generalText(double value, int significantDigits) {
@@ -321,18 +325,10 @@ void appendFormatted(std::string& out, std::string_view format,
                 }
                 break;
             case 'f':
-            case 'e': {
-                const double value = argumentAs<double>(arg, conversion);
-                const int digits = precision < 0 ? 6 : precision;
-                checkPrecision(digits);
-                if (!std::isfinite(value)) {
-                    appendPadded(out, nonFiniteText(value), width, leftJustify);
-                    continue;
-                }
-                length = conversion == 'f' ? writeFixed(text, value, digits)
-                                           : writeScientific(text, value, digits);
+            case 'e':
+                length = writeReal(text, conversion, argumentAs<double>(arg, conversion),
+                                   precision < 0 ? 6 : precision);
                 break;
-            }
             case 'g':
                 appendPadded(
                     out,
