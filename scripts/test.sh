@@ -18,6 +18,7 @@ if [ "$part" = all ] || [ "$part" = plain ] || [ "$part" = german ]; then
 fi
 if [ "$part" = all ] || [ "$part" = plain ]; then
     (cd build && ctest --output-on-failure -j "$jobs")
+    echo "Benchmarks, each run once to keep them working: these times and ratios mean nothing."
     build/bench/tarvelin_bench --benchmark_min_time=0.000001
     QT_QPA_PLATFORM=offscreen build/bench/tarvelin_form_bench --benchmark_min_time=0.000001
 fi

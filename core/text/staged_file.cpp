@@ -1,7 +1,10 @@
 #include "core/text/staged_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -91,9 +94,19 @@ int replaceFile(const fs::path& from, const fs::path& to) {
 #endif
 }
 
+// A temporary name that another writer is unlikely to pick at the same time
+// (creating it exclusively settles the rest).
 std::uint32_t randomNumber() {
-    static std::random_device device;
-    return device();
+    static std::atomic<std::uint32_t> count{0};
+    try {
+        static std::random_device device;
+        return device() ^ ++count;
+    } catch (const std::exception&) {
+        // No entropy source here.
+        const auto now =
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        return now * 2654435761U + ++count;
+    }
 }
 
 }  // namespace
