@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "core/text/text_file.h"
-
 namespace tarvelin {
 
 DeckFile::DeckFile(std::filesystem::path path) : path_(std::move(path)) {}
@@ -17,11 +15,11 @@ DeckFile::~DeckFile() {
 void DeckFile::fail(const char* what, int errorNumber) {
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(path_, ignored);
-    error_ = fileProblem(what, (shown.empty() ? path_ : shown).string(), errorNumber);
+    problem_ = FileProblem{what, shown.empty() ? path_ : shown, errorNumber};
 }
 
 bool DeckFile::open() {
-    error_.clear();
+    problem_.reset();
     errno = 0;
     file_ = openTextFile(path_, TextMode::write);
     if (!file_) {
@@ -32,7 +30,7 @@ bool DeckFile::open() {
 }
 
 bool DeckFile::write(std::string_view text) {
-    if (!file_ || !error_.empty()) {
+    if (!file_ || problem_) {
         return false;
     }
     errno = 0;
@@ -45,15 +43,15 @@ bool DeckFile::write(std::string_view text) {
 
 bool DeckFile::close() {
     if (!file_) {
-        return error_.empty();
+        return !problem_;
     }
     errno = 0;
     const int result = std::fclose(file_);
     file_ = nullptr;
-    if (result != 0 && error_.empty()) {
+    if (result != 0 && !problem_) {
         fail("Cannot write to the deck file", errno);
     }
-    return error_.empty();
+    return !problem_;
 }
 
 }  // namespace tarvelin

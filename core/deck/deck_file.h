@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/text/text_file.h"
 
 namespace tarvelin {
 
@@ -17,7 +20,7 @@ class DeckFile {
     DeckFile(const DeckFile&) = delete;
     DeckFile& operator=(const DeckFile&) = delete;
 
-    // Creates or empties the file. On failure error() names the path and why.
+    // Creates or empties the file. On failure problem() names the path and why.
     bool open();
     // Appends text ('\n' becomes the platform's line end) and flushes it, so a
     // run cut short keeps its lines. False once anything failed.
@@ -26,7 +29,10 @@ class DeckFile {
     bool close();
 
     bool isOpen() const { return file_ != nullptr; }
-    const std::string& error() const { return error_; }
+    // The first thing that went wrong, if anything did.
+    const std::optional<FileProblem>& problem() const { return problem_; }
+    // That problem as UTF-8 text; empty when nothing went wrong.
+    std::string error() const { return problem_ ? problem_->text() : std::string(); }
     const std::filesystem::path& path() const { return path_; }
 
   private:
@@ -34,7 +40,7 @@ class DeckFile {
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
-    std::string error_;
+    std::optional<FileProblem> problem_;
 };
 
 }  // namespace tarvelin

@@ -13,6 +13,22 @@ enum class TextMode { read, write };
 // Text mode: '\n' is the platform's line end; writing creates or empties.
 std::FILE* openTextFile(const std::filesystem::path& path, TextMode mode);
 
+// A path as UTF-8 text, never through the system's code page (which cannot
+// hold every file name on Windows); what cannot be encoded becomes U+FFFD.
+std::string utf8Path(const std::filesystem::path& path);
+
+// What went wrong with a file: the attempt, the file and the reason.
+struct FileProblem {
+    std::string what;  // e.g. "Cannot open the deck file"
+    std::filesystem::path path;
+    int errorNumber = 0;
+
+    // The reason from the error number (EIO when 0), in the user's language.
+    std::string reason() const;
+    // `<what> "<path>": <reason>` with the path in UTF-8.
+    std::string text() const;
+};
+
 // `<what> "<path>": <reason>`, the reason from the error number (EIO when 0).
 std::string fileProblem(std::string_view what, const std::string& path, int errorNumber);
 

@@ -1,6 +1,8 @@
 #include "gui/forms/card_form.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -10,10 +12,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/text/numbers.h"
 #include "gui/forms/choice_list.h"
+#include "gui/forms/single_line_edit.h"
 
 namespace tarvelin {
 
@@ -23,6 +27,16 @@ std::string toSystemText(const QString& text) {
 
 QString fromSystemText(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fileProblemText(const FileProblem& problem) {
+#ifdef Q_OS_WIN
+    const QString name = QString::fromStdWString(problem.path.native());
+#else
+    const QString name = QFile::decodeName(problem.path.native().c_str());
+#endif
+    return QString::fromUtf8(problem.what) + QStringLiteral(" \"") + name + QStringLiteral("\": ") +
+           QString::fromLocal8Bit(problem.reason());
 }
 
 CardForm::CardForm(const QString& caption, QWidget* parent) : QDialog(parent) {
@@ -46,6 +60,7 @@ FormResult CardForm::openModal() {
 
 void CardForm::addToFormOrder(QWidget* control, const QString& accessibleName) {
     control->setAccessibleName(accessibleName);
+    control->installEventFilter(this);
     formOrder_.push_back(control);
 }
 
@@ -66,7 +81,7 @@ ChoiceList* CardForm::addChoice(const QString& label, const QStringList& items, 
 }
 
 QLineEdit* CardForm::addField(const QString& label) {
-    auto* field = new QLineEdit(this);
+    auto* field = new SingleLineEdit(this);
     addRow(label, field);
     return field;
 }
@@ -208,7 +223,7 @@ bool CardForm::storeOne(const StoredField& stored) {
 
 void CardForm::reportUnreadable(QLineEdit* field, const QString& text) {
     reporting_ = true;
-    QMessageBox::warning(this, windowTitle(), text);
+    showWarning(text);
     // Still guarded: the focus move must not store (and report) again.
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
@@ -217,8 +232,21 @@ void CardForm::reportUnreadable(QLineEdit* field, const QString& text) {
 
 void CardForm::reportProblem(const QString& text) {
     reporting_ = true;
-    QMessageBox::warning(this, windowTitle(), text);
+    showWarning(text);
     reporting_ = false;
+}
+
+void CardForm::showWarning(const QString& text) {
+    // A message opened by the focus change of a mouse press (a click on a
+    // button that leaves a field) takes that click's release, while the press
+    // reaches its button only after the message has closed: the button would
+    // stay pressed, so that press is dropped.
+    const bool duringPress = QGuiApplication::mouseButtons() != Qt::NoButton;
+    QMessageBox::warning(this, windowTitle(), text);
+    if (duringPress) {
+        dropNextPress_ = true;
+        QTimer::singleShot(0, this, [this] { dropNextPress_ = false; });
+    }
 }
 
 void CardForm::accept() {
@@ -233,15 +261,35 @@ void CardForm::storeOnFocusOut(QWidget* control, std::function<void()> after) {
     focusOutActions_.emplace_back(control, std::move(after));
 }
 
+namespace {
+
+// A control's own parts, such as a list's popup, are separate windows whose
+// parent chain leads back to the control.
+bool isPartOf(const QWidget* widget, const QObject* control) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CardForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && dropNextPress_) {
+        dropNextPress_ = false;
+        return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the window (another window, a message box, a menu) is not
-        // leaving the field.
-        const bool withinForm =
-            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        // leaving the field, nor is moving into the control's own popup.
+        const bool leftControl = reason != Qt::ActiveWindowFocusReason &&
+                                 reason != Qt::PopupFocusReason &&
+                                 !isPartOf(QApplication::focusWidget(), watched);
         for (const auto& [control, after] : focusOutActions_) {
-            if (control == watched && withinForm && !reporting_) {
+            if (control == watched && leftControl && !reporting_) {
                 storeFields();
                 if (after) {
                     after();

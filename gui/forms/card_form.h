@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/text_file.h"
+
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -32,6 +34,9 @@ enum class ButtonRole {
 // Texts of fields travel to the deck in the system's multi-byte encoding.
 std::string toSystemText(const QString& text);
 QString fromSystemText(const std::string& text);
+// A file's problem for a message, the name taken from the path itself (on
+// Windows its wide form: no code page can lose a character of it).
+QString fileProblemText(const FileProblem& problem);
 
 class CardForm : public QDialog {
     Q_OBJECT
@@ -98,6 +103,7 @@ class CardForm : public QDialog {
     void addRow(const QString& label, QWidget* control);
     bool storeOne(const StoredField& stored);
     void reportUnreadable(QLineEdit* field, const QString& text);
+    void showWarning(const QString& text);
 
     QVBoxLayout* root_;
     QGridLayout* formGrid_;
@@ -107,6 +113,7 @@ class CardForm : public QDialog {
     std::vector<StoredField> storedFields_;
     std::vector<std::pair<QWidget*, std::function<void()>>> focusOutActions_;
     bool reporting_ = false;
+    bool dropNextPress_ = false;
     bool tabOrderSet_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "gui/forms/choice_list.h"
+#include "gui/forms/single_line_edit.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/resources/resources.h"
@@ -118,7 +119,7 @@ void MainForm::buildAlbedoFrame() {
     }
     const int valueRow = 1 + (index + 1) / 2;
     addSurfaceButton("Value", surfaceValue, valueRow, 0);
-    albedoValueField_ = new QLineEdit(frame);
+    albedoValueField_ = new SingleLineEdit(frame);
     grid->addWidget(albedoValueField_, valueRow, 1);
     addToFormOrder(albedoValueField_, "Value");
 

@@ -10,8 +10,9 @@ namespace tarvelin {
 bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) {
     DeckFile deck(deckPath);
     auto reportFailure = [&](const QString& consequence) {
-        QMessageBox::critical(&form, form.windowTitle(),
-                              QString::fromLocal8Bit(deck.error().c_str()) + '\n' + consequence);
+        QMessageBox::critical(
+            &form, form.windowTitle(),
+            (deck.problem() ? fileProblemText(*deck.problem()) + '\n' : QString()) + consequence);
         return false;
     };
     if (!deck.open()) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -17,10 +18,17 @@ class TestFolder {
 
     explicit TestFolder(Enter enter = Enter::no) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string("tarvelin-") + test->test_suite_name() + "-" + test->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        const std::string stem =
+            std::string("tarvelin-") + test->test_suite_name() + "-" + test->name() + "-";
+        // A new folder of its own: the same test may run in other processes at
+        // the same time (the suite under two builds, a repeated run).
+        std::random_device entropy;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() / (stem + std::to_string(entropy()));
+            if (std::filesystem::create_directory(path_)) {
+                break;
+            }
+        }
         if (enter == Enter::yes) {
             previous_ = std::filesystem::current_path();
             std::filesystem::current_path(path_);

@@ -1,5 +1,7 @@
 #include "core/text/numbers.h"
 
+#include "core/text/format.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -23,12 +25,23 @@ TEST(Numbers, ReadsRealsWrittenWithAPointAndOptionalExponent) {
         ASSERT_TRUE(read.has_value()) << text;
         EXPECT_EQ(*read, value) << text;
     }
+    // Too small even for a double: the sign survives into the deck.
+    const std::pair<const char*, const char*> deckTexts[] = {
+        {"-1e-400", "    -0.000"},
+        {"1e-400", "     0.000"},
+        {"-1e-50", "    -0.000"},
+    };
+    for (const auto& [text, deckText] : deckTexts) {
+        const auto read = readReal(text);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(formatText("%10.3f", {*read}), deckText) << text;
+    }
 }
 
 TEST(Numbers, RefusesTextsThatAreNotRealsOrDoNotFit) {
-    for (const char* text :
-         {"",    "   ", "-",    "+",   ".",   "1e",   "1e+",   "1,5",   "1.5.2",  "abc", "1 2",
-          "inf", "nan", "0x10", "--1", "+-1", "1e39", "-1e39", "1e400", "3.5e38", "12a"}) {
+    for (const char* text : {"",    "   ", "-",     "+",     ".",     "1e",     "1e+", "1,5",
+                             "5,",  ",5",  "1.5.2", "abc",   "1 2",   "inf",    "nan", "0x10",
+                             "--1", "+-1", "1e39",  "-1e39", "1e400", "3.5e38", "12a"}) {
         EXPECT_FALSE(readReal(text).has_value()) << '"' << text << '"';
     }
 }

@@ -1,6 +1,7 @@
 // The Card 1A, Card 1A3 and Card 2 forms, driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -85,6 +86,8 @@ TEST(Card1AForm, TextsGoToTheRecordInTheSystemEncodingAndTypedListsCountAsUnchos
     script.then([](QWidget* window) {
         typeInto(control<ChoiceList>(window, "Numbers of Scattering Stream:"), "8");
         typeInto(control<ChoiceList>(window, "Read Filename Filter Function :"), "t");
+        // Typed, even as the first item's text: the other ratio.
+        typeInto(control<ChoiceList>(window, "Co2 Mixing Ratio:"), "0");
         // Chinese comes through an input method.
         auto* ozone = control<QLineEdit>(window, "Vertical Ozone Column:");
         ozone->setFocus();
@@ -97,6 +100,7 @@ TEST(Card1AForm, TextsGoToTheRecordInTheSystemEncodingAndTypedListsCountAsUnchos
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(form.record().streams, 2);
     EXPECT_EQ(form.record().filterFlag, 'f');
+    EXPECT_EQ(card1ALine(form.record()).substr(10, 10), " 365.00000");
     EXPECT_EQ(form.record().ozoneText, "    " + toSystemText("臭氧"));
     EXPECT_EQ(form.record().ozoneText.size(), 10U);
 }
@@ -206,6 +210,39 @@ TEST(Card2Form, LeavingTheAerosolListDisablesTheWindFieldsItDoesNotUse) {
         EXPECT_EQ(control<QLineEdit>(&form, "24Hour Wind Speed:")->isEnabled(), c.windSpeed24h)
             << c.what;
     }
+}
+
+TEST(Card2Form, ChoosingAnAerosolWithTheMouseIsNotLeavingTheList) {
+    Card2Form form;
+    ModalScript script;
+    script.then([](QWidget* window) {
+        typeInto(control<QLineEdit>(window, "Wind Speed:"), "5");
+        typeInto(control<QLineEdit>(window, "24Hour Wind Speed:"), "7.5");
+        // Not a number: storing now would report it.
+        typeInto(control<QLineEdit>(window, "Visual Range:"), "x");
+        auto* list = control<ChoiceList>(window, "Boundary Aerosol Model:");
+        auto* windSpeed = control<QLineEdit>(window, "Wind Speed:");
+        auto* windSpeed24h = control<QLineEdit>(window, "24Hour Wind Speed:");
+        clickListArrow(list);
+        EXPECT_TRUE(list->view()->isVisible());
+        EXPECT_TRUE(windSpeed->isEnabled() && windSpeed24h->isEnabled()) << "popup open";
+        clickPopupItem(list, 3);  // "Navy maritime extinction"
+        EXPECT_EQ(list->choiceIndex(), 3);
+        EXPECT_TRUE(windSpeed->isEnabled() && windSpeed24h->isEnabled()) << "item chosen";
+        // Leaving the list does store.
+        pressKey(window, Qt::Key_Tab);
+    });
+    script.then(expectMessage("Please enter a number in \"Visual Range:\"."))
+        .then([](QWidget* window) {
+            EXPECT_TRUE(control<QLineEdit>(window, "Wind Speed:")->isEnabled());
+            EXPECT_TRUE(control<QLineEdit>(window, "24Hour Wind Speed:")->isEnabled());
+            typeInto(control<QLineEdit>(window, "Visual Range:"), "23");
+            pressKey(window, Qt::Key_Return);
+        });
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished()) << script.unexpected().size() << " unexpected windows";
+    EXPECT_EQ(card2Line(form.record()),
+              "    3    0    0    0    0    0  23.00000   5.00000   7.50000   0.00000   0.00000\n");
 }
 
 TEST(Card2Form, LeavingTheAerosolListStoresFirstAndDisabledFieldsKeepWhatIsWritten) {

@@ -69,7 +69,7 @@ class Card2CFormTest : public ::testing::Test {
 TEST_F(Card2CFormTest, RefusesALevelCountOutside1To36UntilACorrectedFileConfirms) {
     const QString tooMany = profile("many.txt", 37);
     const QString empty = profile("empty.txt", 0);
-    const QString good = profile("prof.txt", 3);
+    const QString good = profile("prof.txt", 36);
     Card2CForm form;
     ModalScript script;
     script
@@ -90,10 +90,10 @@ TEST_F(Card2CFormTest, RefusesALevelCountOutside1To36UntilACorrectedFileConfirms
     EXPECT_TRUE(script.finished());
 
     const Card2CRecord& record = form.record();
-    EXPECT_EQ(card2CLine(record), "    3    0    0my profile\n");
+    EXPECT_EQ(card2CLine(record), "   36    0    0my profile\n");
     EXPECT_EQ(record.convertedPath, toSystemText(folder.filePath("nprof.txt")));
-    ASSERT_EQ(record.levels.size(), 3U);
-    EXPECT_EQ(card2C1Line(record.levels[2]),
+    ASSERT_EQ(record.levels.size(), 36U);
+    EXPECT_EQ(card2C1Line(record.levels[35]),
               "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH111111111111\n");
 }
 
@@ -110,6 +110,21 @@ TEST_F(Card2CFormTest, ReportsAProfileItCannotConvertAndStaysOpen) {
         .then(confirmFile(bad.fileName()))
         .then(expectMessage("Line 2 of the profile file \"" + bad.fileName() +
                             "\" does not hold four numbers: \"1 2 3\""))
+        .then([](QWidget* window) {
+            // Enter in the title, which stores when it loses the focus, with
+            // an unreadable level count elsewhere.
+            typeInto(field(window, "Numbers of Level:"), "abc");
+            QTest::mouseClick(field(window, "Title of the Profile:"), Qt::LeftButton);
+            pressKey(window, Qt::Key_Return);
+        })
+        .then([](QWidget* window) {
+            expectMessage("Please enter an integer in \"Numbers of Level:\".")(window);
+            // A platform that gives the focus back to the form as the message
+            // closes: the title has it again before the form moves it on.
+            QWidget* form = QApplication::activeModalWidget();
+            QApplication::setActiveWindow(form);
+            field(form, "Title of the Profile:")->setFocus(Qt::ActiveWindowFocusReason);
+        })
         .then(cancelWithEscape());
     EXPECT_EQ(form.openModal(), FormResult::Cancelled);
     EXPECT_TRUE(script.finished());

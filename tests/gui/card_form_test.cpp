@@ -2,6 +2,7 @@
 // messages, confirm and cancel.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,57 @@ TEST(ChoiceList, TypingLeavesNoItemSelectedEvenWhenTheTextIsAnItem) {
     form.list->choose(-1);
     EXPECT_EQ(form.list->choiceIndex(), -1);
     EXPECT_EQ(form.list->currentText(), "");
+}
+
+TEST(CardForm, PastedTextIsCutAtItsFirstLineBreak) {
+    struct Case {
+        const char* field;
+        QString before;  // the field's text, the cursor after "ab" when it has "|"
+        QString pasted;
+        QString after;
+    };
+    const Case cases[] = {
+        {"Name:", "", "0.95\n", "0.95"},
+        {"Name:", "", "0.95\r\n", "0.95"},
+        {"Name:", "", "first\nsecond\nthird", "first"},
+        {"Name:", "", "\nafter", ""},
+        {"Name:", "ab|cd", "x\ny", "abxcd"},
+        {"Count:", "", "5\n", "5"},
+        {"Season:", "", "Fall_Winter\r\n", "Fall_Winter"},
+    };
+    for (const Case& c : cases) {
+        SampleForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QWidget* field = control<QWidget>(&form, c.field);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (!edit) {
+            edit = qobject_cast<ChoiceList*>(field)->lineEdit();
+        }
+        if (c.before.contains('|')) {
+            edit->setText(QString(c.before).remove('|'));
+            edit->setFocus();
+            edit->setCursorPosition(static_cast<int>(c.before.indexOf('|')));
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            pasteInto(field, c.pasted);
+        }
+        EXPECT_EQ(edit->text(), c.after) << c.field << " " << c.pasted.toStdString();
+    }
+
+    // A number read from a pasted line, and the text field's value, hold no line end.
+    SampleForm form;
+    ModalScript script;
+    script.then([](QWidget* window) {
+        pasteInto(control<QLineEdit>(window, "Count:"), "5\n");
+        pasteInto(control<QLineEdit>(window, "Name:"), "0.95\n");
+        pressKey(window, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(form.count, 5);
+    EXPECT_EQ(form.name, "0.95");
 }
 
 TEST(CardForm, ShowsStoredValuesWhenItOpens) {
@@ -174,6 +226,20 @@ TEST(CardForm, LabelsAreBuddiesAndTabOrderIsFormOrder) {
         ASSERT_NE(label->buddy(), nullptr) << label->text().toStdString();
         EXPECT_EQ(label->buddy()->accessibleName(), label->text());
     }
+}
+
+TEST(GuardedApplication, AnExceptionInAnEventHandlerStopsOnlyThatActionWithAMessage) {
+    class Throwing : public QLineEdit {
+      protected:
+        void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("no mapping"); }
+    };
+    Throwing field;
+    field.show();
+    ModalScript script;
+    script.then(expectMessage("This action was stopped: no mapping"));
+    QTest::keyClick(&field, Qt::Key_A);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(field.isVisible());
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "gui/forms/guarded_application.h"
+
 int main(int argc, char** argv) {
     // No display is needed, also when CTest lists the tests.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    tarvelin::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 
     // A modal window nobody answers would hang the test: after a while it is

@@ -8,16 +8,23 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
@@ -238,6 +245,31 @@ TEST_F(MainFormTest, AnUnreadableAlbedoIsReportedOnceWhenTheFieldIsLeft) {
     EXPECT_EQ(form().card1Choices().albedoValue, 0.25F);
 }
 
+TEST_F(MainFormTest, AClickOnNextThatReportsTheAlbedoStartsNoRunAndLeavesNextUp) {
+    typeInto(field("Value"), "abc");
+    ModalScript script;
+    script.then([](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains("Please enter a number in \"Value\"."));
+        // The release of the click on NEXT lands on the message.
+        QTest::mouseRelease(box, Qt::LeftButton);
+        QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+    });
+    QTest::mousePress(button("NEXT"), Qt::LeftButton);
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(button("NEXT")->isDown());
+    EXPECT_FALSE(fs::exists("tape5"));
+    EXPECT_EQ(form().focusWidget(), field("Value"));
+    // The next click, a moment later, works as any other (the platform gives
+    // the focus back to the window once the message closes).
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QApplication::setActiveWindow(&form());
+    typeInto(field("Value"), "0.5");
+    QTest::mouseClick(button("NEXT"), Qt::LeftButton);
+    EXPECT_EQ(firstLine().substr(73), "   0.50\n");
+}
+
 TEST_F(MainFormTest, NextWritesTheCard1LineOfTheWindowsChoices) {
     const std::string head = "TS  6    2    0    0    1    1    1    1    1    1    1    0    0";
     struct Case {
@@ -257,6 +289,17 @@ TEST_F(MainFormTest, NextWritesTheCard1LineOfTheWindowsChoices) {
         {[](MainFormTest& t) { t.choose(t.radio("Burnt Grass")); }, head + "   0.000    -10\n"},
         {[](MainFormTest& t) { typeInto(t.field("Boundary Temp:"), "288.15"); },
          head + " 288.150   0.00\n"},
+        {[](MainFormTest& t) {
+             QTest::keyClick(t.list("Modtran:"), Qt::Key_Down);
+             QTest::keyClick(t.list("Modtran:"), Qt::Key_Down);  // "Lowtran Band Mode"
+         },
+         "LS" + head.substr(2) + "   0.000   0.00\n"},
+        {[](MainFormTest& t) {
+             // Copied from an editor with its line end.
+             pasteInto(t.field("Value"), "0.5\n");
+             pressKey(&t.form(), Qt::Key_Tab);
+         },
+         head + "   0.000   0.50\n"},
         {[](MainFormTest& t) {
              QTest::keyClick(t.list("Tape6 Output:"), Qt::Key_Down);
              QTest::keyClick(t.list("Tape6 Output:"), Qt::Key_Down);
@@ -333,15 +376,69 @@ TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
     // The reason comes in the user's language.
     EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();
     EXPECT_FALSE(button("确定")->isEnabled());
+
+    // A folder name in any script reaches the message whole.
+    const fs::path missing = folder_.path() / fs::u8path("数据 ü") / "tape5";
+    script.then(expectMessage(QStringLiteral("数据 ü/tape5\": "), &text));
+    EXPECT_FALSE(runDeckFromMainForm(form(), missing));
+    EXPECT_TRUE(script.finished());
 }
 
-TEST_F(MainFormTest, AFullDiskIsReportedAndTheRunIsNotCompleted) {
-    fs::create_symlink("/dev/full", "tape5");
-    ModalScript script;
-    script.then(expectMessage(QString::fromLocal8Bit(std::strerror(ENOSPC))));
-    EXPECT_FALSE(runDeckFromMainForm(form()));
-    EXPECT_TRUE(script.finished());
-    EXPECT_FALSE(button("确定")->isEnabled());
+TEST_F(MainFormTest, AWriteThatFailsStopsTheRunAtItsCardAndTheRunIsNotCompleted) {
+    // The default deck's first three lines: Card 1, Card 1A, Card 2.
+    const std::size_t firstThreeLines = 81 + 61 + 81;
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> undo;
+        int reason;
+        QStringList formsOpened;
+    };
+    const Case cases[] = {
+        {"a full disk", [] { fs::create_symlink("/dev/full", "tape5"); }, [] {}, ENOSPC, {}},
+#ifdef Q_OS_UNIX
+        // The file may grow only so far: writing Card 3 fails part-way.
+        {"a file-size limit",
+         [firstThreeLines] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = firstThreeLines + 10;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [] {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         EFBIG,
+         {"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 3"}},
+#endif
+    };
+    for (const Case& c : cases) {
+        fs::remove("tape5");
+        MainForm window(makeFormPrompter);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QStringList opened;
+        ModalScript script;
+        for (int i = 0; i < c.formsOpened.size(); ++i) {
+            script.then([&opened](QWidget* form) {
+                opened << form->windowTitle();
+                pressKey(form, Qt::Key_Return);
+            });
+        }
+        script.then(expectMessage(QString::fromLocal8Bit(std::strerror(c.reason))));
+        c.prepare();
+        const bool completed = runDeckFromMainForm(window);
+        c.undo();
+        EXPECT_FALSE(completed) << c.what;
+        EXPECT_TRUE(script.finished()) << c.what << ": " << script.unexpected().size();
+        EXPECT_EQ(opened, c.formsOpened) << c.what;
+        EXPECT_FALSE(control<QPushButton>(&window, "确定")->isEnabled()) << c.what;
+    }
+    EXPECT_EQ(deck().size(), firstThreeLines + 10) << "what could be written stays";
 }
 
 TEST_F(MainFormTest, AboutBoxOpensFromTheWindowMenuItemAndClosesWithEscape) {

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +47,42 @@ void tabTo(QWidget* window, QWidget* target) {
     if (window->focusWidget() != target) {
         ADD_FAILURE() << "could not tab to " << target->accessibleName().toStdString();
     }
+}
+
+void clickListArrow(QComboBox* list) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, arrow.center());
+}
+
+void clickPopupItem(QComboBox* list, int index) {
+    QAbstractItemView* view = list->view();
+    if (!view->isVisible()) {
+        ADD_FAILURE() << "the popup of " << list->accessibleName().toStdString() << " is not open";
+        return;
+    }
+    const QPoint center = view->visualRect(list->model()->index(index, 0)).center();
+    // The popup ignores a release that comes too soon after it opened (the
+    // release of the click that opened it); a user is never that quick.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseMove(view->viewport(), center);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+}
+
+void pasteInto(QWidget* field, const QString& text) {
+    QWidget* target = field;
+    if (auto* list = qobject_cast<QComboBox*>(field); list && list->lineEdit()) {
+        target = list->lineEdit();
+    }
+    QApplication::clipboard()->setText(text);
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
 }
 
 namespace {

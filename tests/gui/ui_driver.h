@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QTimer;
 
 namespace tarvelin::test {
@@ -41,6 +42,12 @@ void typeInto(QWidget* field, const QString& text);
 void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Tab through the window's focus chain until `target` has the focus.
 void tabTo(QWidget* window, QWidget* target);
+// Clicks the arrow of a drop-down list, which opens its popup.
+void clickListArrow(QComboBox* list);
+// Clicks an item in the open popup of a drop-down list.
+void clickPopupItem(QComboBox* list, int index);
+// Puts `text` on the clipboard and pastes it into the field with Ctrl+V.
+void pasteInto(QWidget* field, const QString& text);
 
 // Acts on modal windows as they open, one step per window, in order. A step
 // runs when a modal window opens that is not the one the previous step acted
