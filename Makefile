@@ -1,5 +1,5 @@
 # Shorthands for the scripts in scripts/.
-.PHONY: run test test-plain test-german test-asan test-core package clean
+.PHONY: run test test-plain test-german test-asan test-core package bench clean
 
 run:
 	scripts/run.sh
@@ -13,5 +13,8 @@ package:
 test-plain test-german test-asan test-core:
 	scripts/test.sh $(@:test-%=%)
 
+bench:
+	scripts/bench.sh
+
 clean:
-	rm -rf build build-asan build-core build-package
+	rm -rf build build-asan build-core build-package build-bench

@@ -3,7 +3,8 @@
 # only when something is missing.
 set -euo pipefail
 
-packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev fonts-noto-cjk xvfb xauth locales
+packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb
+          xauth locales
           # the icon's PNG sizes are drawn from its SVG
           librsvg2-bin
           # the package (dpkg-shlibdeps) and the checks of the installed files

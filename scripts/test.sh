@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
 # same tests under a German locale, and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the core alone built without Qt.
+# UndefinedBehaviorSanitizer, and the core alone built without Qt. The plain
+# part also runs each benchmark once, briefly, to keep them working (their
+# times are not checked).
 # One part alone: test.sh plain|german|asan|core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,11 +13,14 @@ jobs="$(nproc)"
 scripts/install-deps.sh
 
 if [ "$part" = all ] || [ "$part" = plain ] || [ "$part" = german ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_BENCH=ON
     cmake --build build -j "$jobs"
 fi
 if [ "$part" = all ] || [ "$part" = plain ]; then
     (cd build && ctest --output-on-failure -j "$jobs")
+    echo "Benchmarks, each run once to keep them working: these times and ratios mean nothing."
+    build/bench/tarvelin_bench --benchmark_min_time=0.000001
+    QT_QPA_PLATFORM=offscreen build/bench/tarvelin_form_bench --benchmark_min_time=0.000001
 fi
 if [ "$part" = all ] || [ "$part" = german ]; then
     # Decimals are written with a comma there: the deck must keep its '.'.

@@ -14,7 +14,8 @@ set(ranks
     "gui/cards=50"
     "gui/main_window=60"
     "tests/gui=65"
-    "app=70")
+    "app=70"
+    "bench=75")
 set(qt_free_folders core tests/core tests/common)
 
 function(rank_of path out)
@@ -31,7 +32,8 @@ function(rank_of path out)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
-     "${SOURCE_DIR}/core/*" "${SOURCE_DIR}/gui/*" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/tests/*")
+     "${SOURCE_DIR}/core/*" "${SOURCE_DIR}/gui/*" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/tests/*"
+     "${SOURCE_DIR}/bench/*")
 list(FILTER sources INCLUDE REGEX "\\.(h|cpp)$")
 
 set(problems "")

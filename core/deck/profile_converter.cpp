@@ -5,23 +5,43 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "core/text/format.h"
+#include "core/text/line_reader.h"
 #include "core/text/numbers.h"
+#include "core/text/staged_file.h"
 #include "core/text/text_file.h"
-
-#ifdef _WIN32
-#include <filesystem>
-#endif
 
 namespace tarvelin {
 namespace {
 
-constexpr std::string_view whiteSpace = " \t\r\n\v\f";
-// Enough of a faulty line to recognise it; a binary file has no useful lines.
+// White space as "%f" skips it: " \t\r\n\v\f".
+bool isWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The position of the first character at or after `pos` that is not (or is)
+// white space, or the end of `text`.
+std::size_t skipWhiteSpace(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isWhiteSpace(text[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+std::size_t skipWord(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && !isWhiteSpace(text[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+
+// Enough of a faulty line's start to recognise it; a binary file has no
+// useful lines.
 constexpr std::size_t mostShownBytes = 80;
 
 struct FileCloser {
@@ -29,77 +49,102 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// How often a long conversion looks at its progress and cancel request.
+constexpr std::int64_t linesBetweenProgress = 1024;
+// Converted lines are written in pieces of this size.
+constexpr std::size_t writeChunk = 64 * 1024;
+
 std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-std::string lineProblem(int lineNumber, std::string_view fileName, const std::string& path,
-                        std::string_view expected, std::string_view line) {
-    std::string shown(line.substr(0, mostShownBytes));
-    if (line.size() > mostShownBytes) {
-        shown += "...";
-    }
-    return "Line " + showInteger(lineNumber) + " of the " + std::string(fileName) + " " +
-           inQuotes(path) + " does not hold " + std::string(expected) + ": " + inQuotes(shown);
-}
-
-// Every line of a text file without its line end, or why it could not be read.
-struct TextLines {
-    std::vector<std::string> lines;
-    std::string error;
-};
-
-TextLines readLines(const std::string& path, std::string_view fileName) {
-    TextLines result;
-    errno = 0;
-    const InputFile file(openTextFile(path, TextMode::read));
-    if (!file) {
-        result.error = fileProblem("Cannot open the " + std::string(fileName), path, errno);
-        return result;
-    }
-    std::string line;
-    int c = 0;
-    while ((c = std::getc(file.get())) != EOF) {
-        if (c == '\n') {
-            result.lines.push_back(std::move(line));
-            line.clear();
+// The start of a faulty line as the message shows it: control characters
+// (a binary file's) as \xNN, so that the message stays readable.
+std::string shownStart(std::string_view line) {
+    std::string shown;
+    std::size_t used = 0;
+    for (; used < line.size(); ++used) {
+        const auto byte = static_cast<unsigned char>(line[used]);
+        const bool control = (byte < 0x20 && byte != '\t') || byte == 0x7F;
+        if (shown.size() + (control ? 4 : 1) > mostShownBytes) {
+            break;
+        }
+        if (control) {
+            constexpr char hex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 0xF];
         } else {
-            line.push_back(static_cast<char>(c));
+            shown += static_cast<char>(byte);
         }
     }
-    if (std::ferror(file.get())) {
-        // A directory opens for reading here and fails at the first read.
-        result.error = fileProblem("Cannot read the " + std::string(fileName), path, errno);
-        return result;
+    if (used < line.size()) {
+        shown += "...";
     }
-    if (!line.empty()) {
-        result.lines.push_back(std::move(line));  // the last line may lack its line end
+    return inQuotes(shown);
+}
+
+std::string lineProblem(std::int64_t lineNumber, std::string_view fileName, const std::string& path,
+                        std::string_view problem, std::string_view line) {
+    return "Line " + std::to_string(lineNumber) + " of the " + std::string(fileName) + " " +
+           inQuotes(path) + " " + std::string(problem) + ": " + shownStart(line);
+}
+
+std::string tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
+                           const std::string& path, std::string_view line) {
+    return lineProblem(lineNumber, fileName, path,
+                       "is longer than " + std::to_string(longestProfileLine) + " characters",
+                       line);
+}
+
+std::string cancelledProblem(const std::string& sourcePath) {
+    return "The conversion of the profile file " + inQuotes(sourcePath) +
+           " was cancelled: nothing was converted";
+}
+
+// Publishes how far reading has come; true when asked to stop.
+bool reportProgress(ConversionProgress* progress, const LineReader& reader) {
+    if (!progress) {
+        return false;
     }
-    return result;
+    progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
+    return progress->cancelRequested.load(std::memory_order_relaxed);
+}
+
+// The size of a plain file; 0 for anything else (a device, a pipe).
+std::uint64_t plainFileSize(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return 0;
+    }
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
 }
 
 std::string_view trimmedEnd(std::string_view line) {
-    const auto end = line.find_last_not_of(whiteSpace);
-    return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+    while (!line.empty() && isWhiteSpace(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line;
 }
 
 bool isBlank(std::string_view line) {
-    return line.find_first_not_of(whiteSpace) == std::string_view::npos;
+    return skipWhiteSpace(line, 0) == line.size();
 }
 
 // A source line: exactly four numbers separated by white space.
 std::optional<std::array<float, 4>> sourceLevel(std::string_view line) {
     std::array<float, 4> values{};
     std::size_t count = 0;
-    std::size_t pos = line.find_first_not_of(whiteSpace);
-    while (pos != std::string_view::npos) {
-        const std::size_t end = std::min(line.find_first_of(whiteSpace, pos), line.size());
+    for (std::size_t pos = skipWhiteSpace(line, 0); pos < line.size();) {
+        const std::size_t end = skipWord(line, pos);
         const auto value = readReal(line.substr(pos, end - pos));
         if (!value || count == values.size()) {
             return std::nullopt;
         }
         values[count++] = *value;
-        pos = line.find_first_not_of(whiteSpace, end);
+        pos = skipWhiteSpace(line, end);
     }
     if (count != values.size()) {
         return std::nullopt;
@@ -107,36 +152,54 @@ std::optional<std::array<float, 4>> sourceLevel(std::string_view line) {
     return values;
 }
 
-std::string convertedLine(const std::array<float, 4>& v, int m) {
-    return formatText("%10.3f %10.2e %10.2e %10.2e%10.2e %10.2eABH%d%d%d%d%d%d%d%d%d%d%d%d\n",
-                      {v[1], v[0], v[2], v[3], 0.0, 0.0, m, m, m, m, m, m, m, m, m, m, m, m});
+void appendConvertedLine(std::string& out, const std::array<float, 4>& v, int m) {
+    appendFormatted(out, "%10.3f %10.2e %10.2e %10.2e%10.2e %10.2eABH%d%d%d%d%d%d%d%d%d%d%d%d\n",
+                    {v[1], v[0], v[2], v[3], 0.0, 0.0, m, m, m, m, m, m, m, m, m, m, m, m});
 }
 
-bool writeLines(const std::string& path, const std::vector<std::string>& lines,
-                std::string& error) {
-    errno = 0;
-    std::FILE* file = openTextFile(path, TextMode::write);
-    if (!file) {
-        error = fileProblem("Cannot create the converted profile file", path, errno);
-        return false;
+// Writes the converted lines as they come; the first failure is kept and
+// stops the writing, so that the source is still checked to its end.
+class ConvertedWriter {
+  public:
+    explicit ConvertedWriter(const std::string& target) : error_(file_.open(target)) {
+        created_ = error_ == 0;
+        pending_.reserve(writeChunk + 2 * longestProfileLine);
     }
-    int errorNumber = 0;
-    for (const std::string& line : lines) {
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) {
-            errorNumber = errno != 0 ? errno : EIO;
-            break;
+    std::string& pending() { return pending_; }
+    void writeIfFull() {
+        if (pending_.size() >= writeChunk) {
+            write();
         }
     }
-    errno = 0;
-    if (std::fclose(file) != 0 && errorNumber == 0) {
-        errorNumber = errno != 0 ? errno : EIO;
+    // Empty when the target holds every converted line.
+    std::string finish(const std::string& target) {
+        write();
+        if (error_ == 0) {
+            error_ = file_.commit();
+        }
+        if (!created_) {
+            return fileProblem("Cannot create the converted profile file", target, error_);
+        }
+        return error_ == 0 ? std::string()
+                           : fileProblem("Cannot write the converted profile file", target, error_);
     }
-    if (errorNumber != 0) {
-        error = fileProblem("Cannot write the converted profile file", path, errorNumber);
-        return false;
+
+  private:
+    void write() {
+        if (error_ == 0 && !pending_.empty()) {
+            errno = 0;
+            if (std::fwrite(pending_.data(), 1, pending_.size(), file_.file()) != pending_.size()) {
+                error_ = errno != 0 ? errno : EIO;
+            }
+        }
+        pending_.clear();
     }
-    return true;
-}
+
+    StagedTextFile file_;
+    int error_;
+    bool created_ = false;
+    std::string pending_;
+};
 
 bool isDigitAt(std::string_view text, std::size_t pos) {
     return pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]));
@@ -156,7 +219,7 @@ bool isSignAt(std::string_view text, std::size_t pos) {
 // Reads a number as "%f" does: white space, then the longest decimal number,
 // so that "0.00e+000ABH666" gives 0 and leaves "ABH666".
 std::optional<float> scanReal(std::string_view text, std::size_t& pos) {
-    const std::size_t start = std::min(text.find_first_not_of(whiteSpace, pos), text.size());
+    const std::size_t start = skipWhiteSpace(text, pos);
     std::size_t end = skipDigits(text, isSignAt(text, start) ? start + 1 : start);
     if (end < text.size() && text[end] == '.') {
         end = skipDigits(text, end + 1);
@@ -185,11 +248,11 @@ std::optional<ProfileLevel> convertedLevel(std::string_view line) {
         }
         value = *read;
     }
-    const std::size_t start = line.find_first_not_of(whiteSpace, pos);
-    if (start == std::string_view::npos) {
+    const std::size_t start = skipWhiteSpace(line, pos);
+    if (start == line.size()) {
         return std::nullopt;
     }
-    const std::size_t end = std::min(line.find_first_of(whiteSpace, start), line.size());
+    const std::size_t end = skipWord(line, start);
     level.word = std::string(line.substr(start, end - start));
     return level;
 }
@@ -213,57 +276,91 @@ std::string convertedProfilePath(const std::string& sourcePath) {
 }
 
 ProfileConversion convertProfile(const std::string& sourcePath, const std::string& targetPath,
-                                 int modelNumber) {
+                                 int modelNumber, ConversionProgress* progress) {
     ProfileConversion result;
-    TextLines source = readLines(sourcePath, "profile file");
-    if (!source.error.empty()) {
-        result.error = std::move(source.error);
+    errno = 0;
+    const InputFile source(openTextFile(sourcePath, TextMode::read));
+    if (!source) {
+        result.error = fileProblem("Cannot open the profile file", sourcePath, errno);
         return result;
     }
-    std::vector<std::string> converted;
-    for (std::size_t i = 0; i < source.lines.size(); ++i) {
-        const std::string_view line = source.lines[i];
+    if (progress) {
+        progress->bytesTotal.store(plainFileSize(sourcePath), std::memory_order_relaxed);
+    }
+    ConvertedWriter writer(targetPath);
+    LineReader reader(source.get(), longestProfileLine);
+    std::int64_t levels = 0;
+    LineReader::Result read;
+    while ((read = reader.next()) == LineReader::Result::line) {
+        if (reader.lineNumber() % linesBetweenProgress == 0 && reportProgress(progress, reader)) {
+            result.error = cancelledProblem(sourcePath);
+            result.cancelled = true;
+            return result;
+        }
+        const std::string_view line = reader.line();
         if (isBlank(line)) {
             continue;
         }
         const auto level = sourceLevel(line);
         if (!level) {
-            result.error = lineProblem(static_cast<int>(i + 1), "profile file", sourcePath,
-                                       "four numbers", trimmedEnd(line));
+            result.error = lineProblem(reader.lineNumber(), "profile file", sourcePath,
+                                       "does not hold four numbers", trimmedEnd(line));
             return result;
         }
-        converted.push_back(convertedLine(*level, modelNumber));
+        appendConvertedLine(writer.pending(), *level, modelNumber);
+        writer.writeIfFull();
+        ++levels;
     }
-    if (!writeLines(targetPath, converted, result.error)) {
+    reportProgress(progress, reader);
+    if (read == LineReader::Result::tooLong) {
+        result.error =
+            tooLongProblem(reader.lineNumber(), "profile file", sourcePath, reader.line());
         return result;
     }
-    result.levelCount = static_cast<int>(converted.size());
+    if (read == LineReader::Result::failed) {
+        result.error =
+            fileProblem("Cannot read the profile file", sourcePath, reader.errorNumber());
+        return result;
+    }
+    result.error = writer.finish(targetPath);
+    if (result.error.empty()) {
+        result.levelCount =
+            static_cast<int>(std::min<std::int64_t>(levels, std::numeric_limits<int>::max()));
+    }
     return result;
 }
 
 ConvertedProfile readConvertedProfile(const std::string& path, int levelCount) {
     ConvertedProfile result;
-    TextLines file = readLines(path, "converted profile file");
-    if (!file.error.empty()) {
-        result.error = std::move(file.error);
+    errno = 0;
+    const InputFile file(openTextFile(path, TextMode::read));
+    if (!file) {
+        result.error = fileProblem("Cannot open the converted profile file", path, errno);
         return result;
     }
+    LineReader reader(file.get(), longestProfileLine);
     for (int i = 0; i < levelCount; ++i) {
-        if (static_cast<std::size_t>(i) >= file.lines.size()) {
-            result.error = "The converted profile file " + inQuotes(path) + " ends after " +
-                           showInteger(i) + " of " + showInteger(levelCount) + " levels";
+        const LineReader::Result read = reader.next();
+        std::string error;
+        if (read == LineReader::Result::end) {
+            error = "The converted profile file " + inQuotes(path) + " ends after " +
+                    showInteger(i) + " of " + showInteger(levelCount) + " levels";
+        } else if (read == LineReader::Result::tooLong) {
+            error = tooLongProblem(i + 1, "converted profile file", path, reader.line());
+        } else if (read == LineReader::Result::failed) {
+            error =
+                fileProblem("Cannot read the converted profile file", path, reader.errorNumber());
+        } else if (auto level = convertedLevel(reader.line())) {
+            result.levels.push_back(std::move(*level));
+        } else {
+            error = lineProblem(i + 1, "converted profile file", path,
+                                "does not hold six numbers and a word", trimmedEnd(reader.line()));
+        }
+        if (!error.empty()) {
+            result.error = std::move(error);
             result.levels.clear();
             return result;
         }
-        const std::string_view line = file.lines[static_cast<std::size_t>(i)];
-        auto level = convertedLevel(line);
-        if (!level) {
-            result.error = lineProblem(i + 1, "converted profile file", path,
-                                       "six numbers and a word", trimmedEnd(line));
-            result.levels.clear();
-            return result;
-        }
-        result.levels.push_back(std::move(*level));
     }
     return result;
 }

@@ -1,7 +1,10 @@
 #include "core/text/format.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
@@ -95,34 +98,8 @@ std::string stripTrailingZeros(std::string mantissa) {
     return mantissa;
 }
 
-std::string pad(std::string text, int width, bool leftJustify) {
-    if (static_cast<int>(text.size()) < width) {
-        const std::size_t fill = static_cast<std::size_t>(width) - text.size();
-        if (leftJustify) {
-            text.append(fill, ' ');
-        } else {
-            text.insert(0, fill, ' ');
-        }
-    }
-    return text;
-}
-
-template <class T>
-const T& argumentAs(const FormatArg* arg, char conversion) {
-    const T* value = arg ? std::get_if<T>(&arg->value()) : nullptr;
-    if (!value) {
-        throw std::invalid_argument(std::string("argument does not match %") + conversion);
-    }
-    return *value;
-}
-
-}  // namespace
-
-std::string fixedText(double value, int precision) {
-    checkPrecision(precision);
-    if (!std::isfinite(value)) {
-        return nonFiniteText(value);
-    }
+// The exact decimal expansion rounded by hand: slow, used for exact ties.
+std::string exactFixedText(double value, int precision) {
     char buffer[exactFixedDigits + 400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                 std::chars_format::fixed, exactFixedDigits);
@@ -144,11 +121,7 @@ std::string fixedText(double value, int precision) {
     return std::signbit(value) ? "-" + digits : digits;
 }
 
-std::string scientificText(double value, int precision) {
-    checkPrecision(precision);
-    if (!std::isfinite(value)) {
-        return nonFiniteText(value);
-    }
+std::string exactScientificText(double value, int precision) {
     auto [digits, exponent] = scientificDigits(std::fabs(value), precision);
     std::string text(1, digits[0]);
     if (precision > 0) {
@@ -157,6 +130,119 @@ std::string scientificText(double value, int precision) {
     }
     text += exponentText(exponent);
     return std::signbit(value) ? "-" + text : text;
+}
+
+// `magnitude` (> 0) is m * 2^k with m odd; returns k. Its exact decimal
+// expansion then ends -k digits after the point, in a 5, when k < 0.
+int lowestBitExponent(double magnitude) {
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    return exponent - 53 + std::countr_zero(mantissa);
+}
+
+// Longest text of a real: 309 integer digits, a point and maxPrecision
+// decimals, a sign; or a mantissa of maxPrecision digits and an exponent.
+constexpr std::size_t realTextSize = 320 + maxPrecision;
+
+// std::to_chars rounds exactly, but a tie to even. A tie lies exactly halfway,
+// so the value has exactly one digit more than is kept and that digit is a 5;
+// only then do the exact digits have to be rounded here.
+std::size_t writeFixed(char* text, double value, int precision) {
+    const double magnitude = std::fabs(value);
+    if (magnitude != 0.0 && lowestBitExponent(magnitude) == -(precision + 1)) {
+        const std::string exact = exactFixedText(value, precision);
+        exact.copy(text, exact.size());
+        return exact.size();
+    }
+    char* out = text;
+    if (std::signbit(value)) {
+        *out++ = '-';
+    }
+    const auto result =
+        std::to_chars(out, text + realTextSize, magnitude, std::chars_format::fixed, precision);
+    if (result.ec != std::errc{}) {
+        throw std::runtime_error("fixed conversion failed");
+    }
+    return static_cast<std::size_t>(result.ptr - text);
+}
+
+std::size_t writeScientific(char* text, double value, int precision) {
+    const double magnitude = std::fabs(value);
+    char* out = text;
+    if (std::signbit(value)) {
+        *out++ = '-';
+    }
+    const auto result = std::to_chars(out, text + realTextSize, magnitude,
+                                      std::chars_format::scientific, precision);
+    if (result.ec != std::errc{}) {
+        throw std::runtime_error("scientific conversion failed");
+    }
+    char* e = result.ptr;
+    while (*--e != 'e') {
+    }
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, result.ptr, exponent);
+    if (magnitude != 0.0) {
+        // A tie has exactly precision + 2 significant digits, the last a 5 in
+        // the place of 10^k (k from lowestBitExponent), so its exponent is
+        // precision + 1 + k; the exponent printed is one more after a carry.
+        const int tieExponent = precision + 1 + lowestBitExponent(magnitude);
+        if (exponent == tieExponent || exponent == tieExponent + 1) {
+            const std::string exact = exactScientificText(value, precision);
+            exact.copy(text, exact.size());
+            return exact.size();
+        }
+    }
+    const std::string exponentPart = exponentText(exponent);
+    exponentPart.copy(e, exponentPart.size());
+    return static_cast<std::size_t>(e - text) + exponentPart.size();
+}
+
+// "%.<precision>f" or "%.<precision>e" (`conversion`) of `value`.
+std::size_t writeReal(char* text, char conversion, double value, int precision) {
+    checkPrecision(precision);
+    if (!std::isfinite(value)) {
+        const std::string special = nonFiniteText(value);
+        special.copy(text, special.size());
+        return special.size();
+    }
+    return conversion == 'f' ? writeFixed(text, value, precision)
+                             : writeScientific(text, value, precision);
+}
+
+// Appends `text` padded to `width`.
+void appendPadded(std::string& out, std::string_view text, int width, bool leftJustify) {
+    const std::size_t fill =
+        static_cast<int>(text.size()) < width ? static_cast<std::size_t>(width) - text.size() : 0;
+    if (!leftJustify) {
+        out.append(fill, ' ');
+    }
+    out.append(text);
+    if (leftJustify) {
+        out.append(fill, ' ');
+    }
+}
+
+template <class T>
+const T& argumentAs(const FormatArg* arg, char conversion) {
+    const T* value = arg ? std::get_if<T>(&arg->value()) : nullptr;
+    if (!value) {
+        throw std::invalid_argument(std::string("argument does not match %") + conversion);
+    }
+    return *value;
+}
+
+}  // namespace
+
+std::string fixedText(double value, int precision) {
+    char text[realTextSize];
+    return std::string(text, writeReal(text, 'f', value, precision));
+}
+
+std::string scientificText(double value, int precision) {
+    char text[realTextSize];
+    return std::string(text, writeReal(text, 'e', value, precision));
 }
 
 std::string generalText(double value, int significantDigits) {
@@ -175,15 +261,16 @@ std::string generalText(double value, int significantDigits) {
     return stripTrailingZeros(text.substr(0, ePos)) + text.substr(ePos);
 }
 
-std::string formatText(std::string_view format, std::initializer_list<FormatArg> args) {
-    std::string out;
+void appendFormatted(std::string& out, std::string_view format,
+                     std::initializer_list<FormatArg> args) {
     const FormatArg* next = args.begin();
     auto take = [&]() -> const FormatArg* { return next == args.end() ? nullptr : next++; };
 
     for (std::size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        if (c != '%') {
-            out += c;
+        const std::size_t literalEnd = std::min(format.find('%', i), format.size());
+        if (literalEnd > i) {
+            out.append(format.substr(i, literalEnd - i));
+            i = literalEnd - 1;
             continue;
         }
         if (++i >= format.size()) {
@@ -215,7 +302,8 @@ std::string formatText(std::string_view format, std::initializer_list<FormatArg>
         }
         const char conversion = format[i];
         const FormatArg* arg = take();
-        std::string field;
+        char text[realTextSize];
+        std::size_t length = 0;
         switch (conversion) {
             case 'd':
             case 'c':
@@ -224,33 +312,42 @@ std::string formatText(std::string_view format, std::initializer_list<FormatArg>
                     throw std::invalid_argument("precision given for %d, %c or %s");
                 }
                 if (conversion == 'd') {
-                    field = std::to_string(argumentAs<int>(arg, conversion));
+                    length = static_cast<std::size_t>(
+                        std::to_chars(text, text + sizeof text, argumentAs<int>(arg, conversion))
+                            .ptr -
+                        text);
                 } else if (conversion == 'c') {
-                    field = std::string(1, argumentAs<char>(arg, conversion));
+                    text[length++] = argumentAs<char>(arg, conversion);
                 } else {
-                    field = std::string(argumentAs<std::string_view>(arg, conversion));
+                    appendPadded(out, argumentAs<std::string_view>(arg, conversion), width,
+                                 leftJustify);
+                    continue;
                 }
                 break;
             case 'f':
-                field =
-                    fixedText(argumentAs<double>(arg, conversion), precision < 0 ? 6 : precision);
-                break;
             case 'e':
-                field = scientificText(argumentAs<double>(arg, conversion),
-                                       precision < 0 ? 6 : precision);
+                length = writeReal(text, conversion, argumentAs<double>(arg, conversion),
+                                   precision < 0 ? 6 : precision);
                 break;
             case 'g':
-                field =
-                    generalText(argumentAs<double>(arg, conversion), precision < 0 ? 6 : precision);
-                break;
+                appendPadded(
+                    out,
+                    generalText(argumentAs<double>(arg, conversion), precision < 0 ? 6 : precision),
+                    width, leftJustify);
+                continue;
             default:
                 throw std::invalid_argument(std::string("unsupported conversion %") + conversion);
         }
-        out += pad(std::move(field), width, leftJustify);
+        appendPadded(out, std::string_view(text, length), width, leftJustify);
     }
     if (next != args.end()) {
         throw std::invalid_argument("more arguments than conversions");
     }
+}
+
+std::string formatText(std::string_view format, std::initializer_list<FormatArg> args) {
+    std::string out;
+    appendFormatted(out, format, args);
     return out;
 }
 

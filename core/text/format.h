@@ -33,6 +33,9 @@ class FormatArg {
 // Widths are minimum widths; nothing is ever cut. A conversion that does not
 // match its argument, or a missing argument, throws std::invalid_argument.
 std::string formatText(std::string_view format, std::initializer_list<FormatArg> args);
+// The same, appended to `out`: many lines written into one buffer.
+void appendFormatted(std::string& out, std::string_view format,
+                     std::initializer_list<FormatArg> args);
 
 // The digits of a real as "%.<precision>f" / "%.<precision>e" would give them
 // (with the rules above), no padding.

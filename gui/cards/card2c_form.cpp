@@ -1,7 +1,19 @@
 #include "gui/cards/card2c_form.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "core/deck/profile_converter.h"
 #include "core/text/numbers.h"
@@ -9,6 +21,64 @@
 #include "gui/forms/file_chooser.h"
 
 namespace tarvelin {
+namespace {
+
+// Work shorter than this shows no progress.
+constexpr int progressDelayMs = 500;
+constexpr int progressPollMs = 50;
+constexpr int progressSteps = 1000;
+
+// How far a long conversion has come, with Cancel. Esc and the close box
+// cancel too; the dialog closes only when the work has stopped.
+class ConversionDialog : public QDialog {
+  public:
+    ConversionDialog(const QString& caption, const QString& text, ConversionProgress& progress,
+                     QWidget* parent)
+        : QDialog(parent), progress_(progress) {
+        setWindowTitle(caption);
+        setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(this);
+        label_ = new QLabel(text, this);
+        bar_ = new QProgressBar(this);
+        bar_->setRange(0, progressSteps);
+        cancel_ = new QPushButton(tr("Cancel"), this);
+        cancel_->setAccessibleName(tr("Cancel"));
+        connect(cancel_, &QPushButton::clicked, this, &ConversionDialog::reject);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cancel_);
+        layout->addWidget(label_);
+        layout->addWidget(bar_);
+        layout->addLayout(buttons);
+        setMinimumWidth(360);
+        showProgress();
+    }
+
+    void showProgress() {
+        const std::uint64_t total = progress_.bytesTotal.load(std::memory_order_relaxed);
+        if (total == 0) {
+            bar_->setRange(0, 0);  // a device or a pipe: no size to measure against
+            return;
+        }
+        const std::uint64_t read =
+            std::min(progress_.bytesRead.load(std::memory_order_relaxed), total);
+        bar_->setValue(static_cast<int>(read * progressSteps / total));
+    }
+
+    void reject() override {
+        progress_.cancelRequested.store(true);
+        label_->setText(tr("Cancelling..."));
+        cancel_->setEnabled(false);
+    }
+
+  private:
+    ConversionProgress& progress_;
+    QLabel* label_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+};
+
+}  // namespace
 
 Card2CForm::Card2CForm(QWidget* parent) : CardForm("Tarvelin Card 2c and 2c1", parent) {
     QLineEdit* title = addField("Title of the Profile:");
@@ -41,25 +111,106 @@ void Card2CForm::browse() {
     }
 }
 
+QString Card2CForm::runWithProgress(ConversionProgress& progress,
+                                    const std::function<void()>& work) {
+    QEventLoop loop;
+    bool finished = false;  // touched on this thread only
+    std::string failure;
+    auto guardedWork = [&] {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    };
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            guardedWork();
+            QMetaObject::invokeMethod(
+                &loop,
+                [&] {
+                    finished = true;
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        guardedWork();  // no thread to be had: the form waits
+        finished = true;
+    }
+    // Until the progress shows, the form takes no input (what is typed
+    // meanwhile comes after the conversion); then the progress dialog blocks
+    // the form while the form's events go on.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<ConversionDialog> dialog;
+    QTimer poll;
+    poll.setInterval(progressPollMs);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (finished) {
+            return;
+        }
+        if (dialog) {
+            dialog->showProgress();
+        } else if (clock.elapsed() >= progressDelayMs) {
+            dialog = std::make_unique<ConversionDialog>(
+                windowTitle(),
+                tr("Converting the profile \"%1\"...").arg(fromSystemText(fileName_)), progress,
+                this);
+            dialog->show();
+            loop.quit();  // on with the user's input
+        }
+    });
+    poll.start();
+    if (!finished) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!finished) {
+        loop.exec();
+    }
+    poll.stop();
+    if (worker.joinable()) {
+        worker.join();
+    }
+    if (!failure.empty()) {
+        return tr("Cannot convert the profile \"%1\": %2")
+            .arg(fromSystemText(fileName_), QString::fromStdString(failure));
+    }
+    return {};
+}
+
 bool Card2CForm::confirmStep() {
     // A typed list (index -1) gives model 0.
     const int modelNumber = componentModel_->choiceIndex() + 1;
-    const std::string target = convertedProfilePath(fileName_);
-    const ProfileConversion conversion = convertProfile(fileName_, target, modelNumber);
+    const std::string source = fileName_;
+    const std::string target = convertedProfilePath(source);
+    auto inRange = [](int count) { return count >= minProfileLevels && count <= maxProfileLevels; };
+    ConversionProgress progress;
+    ProfileConversion conversion;
+    ConvertedProfile converted;
+    const QString failure = runWithProgress(progress, [&] {
+        conversion = convertProfile(source, target, modelNumber, &progress);
+        if (conversion.error.empty() && inRange(conversion.levelCount)) {
+            converted = readConvertedProfile(target, conversion.levelCount);
+        }
+    });
+    if (!failure.isEmpty()) {
+        reportProblem(failure);
+        return false;
+    }
     if (!conversion.error.empty()) {
         reportProblem(fromSystemText(conversion.error));
         return false;
     }
     const int count = conversion.levelCount;
-    if (count < minProfileLevels || count > maxProfileLevels) {
+    if (!inRange(count)) {
         reportProblem(tr("The profile \"%1\" has %2 levels; Card 2C takes %3 to %4 levels.")
-                          .arg(fromSystemText(fileName_),
-                               QString::fromStdString(showInteger(count)),
+                          .arg(fromSystemText(source), QString::fromStdString(showInteger(count)),
                                QString::fromStdString(showInteger(minProfileLevels)),
                                QString::fromStdString(showInteger(maxProfileLevels))));
         return false;
     }
-    ConvertedProfile converted = readConvertedProfile(target, count);
     if (!converted.error.empty()) {
         reportProblem(fromSystemText(converted.error));
         return false;

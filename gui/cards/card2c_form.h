@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/cards/card2c_record.h"
+#include "core/deck/profile_converter.h"
 #include "gui/forms/card_form.h"
 
 namespace tarvelin {
@@ -18,11 +20,16 @@ class Card2CForm : public CardForm {
 
   protected:
     // Converts the profile and reads the converted levels back; a file
-    // problem or a level count outside 1..36 is reported and keeps the form open.
+    // problem, a level count outside 1..36 or a cancelled conversion is
+    // reported and keeps the form open.
     bool confirmStep() override;
 
   private:
     void browse();
+    // Runs `work` on a thread of its own; when it takes longer than half a
+    // second, a progress dialog with Cancel shows how far it has come.
+    // Returns what went wrong in `work` beyond its own results, or nothing.
+    QString runWithProgress(ConversionProgress& progress, const std::function<void()>& work);
 
     ChoiceList* componentModel_;
     std::string profileTitle_;

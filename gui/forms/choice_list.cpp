@@ -1,11 +1,17 @@
 #include "gui/forms/choice_list.h"
 
+#include <QCompleter>
+
 #include "gui/forms/single_line_edit.h"
 
 namespace tarvelin {
 
 ChoiceList::ChoiceList(const QStringList& items, QWidget* parent) : QComboBox(parent) {
     auto* edit = new SingleLineEdit(this);
+    // setLineEdit() builds a completer over the items unless the edit has one
+    // (half the cost of building a list); this list completes nothing,
+    // so a bare one stands in until setCompleter(nullptr) below deletes it.
+    edit->setCompleter(new QCompleter(edit));
     // Connected before QComboBox's own handlers, so these run first...
     auto guardOn = [this] { matchingTypedText_ = true; };
     connect(edit, &QLineEdit::editingFinished, this, guardOn);

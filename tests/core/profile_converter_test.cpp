@@ -5,10 +5,14 @@
 
 #include "tests/common/test_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 
 namespace tarvelin {
@@ -30,6 +34,19 @@ std::string repeated(const std::string& text, int times) {
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
+}
+
+// Bytes this process has read from files so far, where the system tells.
+std::optional<std::uint64_t> bytesReadByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 class ProfileConverterTest : public ::testing::Test {
@@ -65,6 +82,9 @@ TEST_F(ProfileConverterTest, WritesOneCard2C1LineForEveryLevelLine) {
         {"three levels", repeated(sampleSource, 3), 6, repeated(sampleConverted, 3)},
         {"36 levels", repeated(sampleSource, 36), 6, repeated(sampleConverted, 36)},
         {"37 levels", repeated(sampleSource, 37), 6, repeated(sampleConverted, 37)},
+        {"lines across the pieces the file is read and written in",
+         repeated(sampleSource + "  1013.25  0.0 288.15 50 \r\n", 3000), 6,
+         repeated(sampleConverted, 6000)},
     };
     for (const Case& c : cases) {
         const std::string source = write("prof.txt", c.source);
@@ -88,6 +108,15 @@ TEST_F(ProfileConverterTest, NamesTheFirstLineThatIsNotFourNumbersAndWritesNothi
          "Line 2 of the profile file %s does not hold four numbers: \"1 2 three 4\""},
         {longLine, "Line 1 of the profile file %s does not hold four numbers: \"" +
                        std::string(80, 'x') + "...\""},
+        {std::string(1000, 'x') + "\n",
+         "Line 1 of the profile file %s does not hold four numbers: \"" + std::string(80, 'x') +
+             "...\""},
+        {"1 2 3 4\n" + std::string(1001, '7') + "\n1 2 3 4\n",
+         "Line 2 of the profile file %s is longer than 1000 characters: \"" + std::string(80, '7') +
+             "...\""},
+        // A binary file's control characters are shown, not written into the message.
+        {std::string("1 2\x01\x7F 3 4\0\n", 12),
+         "Line 1 of the profile file %s does not hold four numbers: \"1 2\\x01\\x7F 3 4\\x00\""},
     };
     for (const auto& [text, message] : cases) {
         const std::string source = write("prof.txt", text);
@@ -98,6 +127,105 @@ TEST_F(ProfileConverterTest, NamesTheFirstLineThatIsNotFourNumbersAndWritesNothi
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(fs::exists(path("nprof.txt"))) << text;
     }
+}
+
+TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutReadingOn) {
+    // A file of 300 MB whose start is binary; the rest is a hole that costs
+    // no disk space.
+    const std::string binary = path("data.bin");
+    {
+        std::mt19937 random(11);
+        std::string start(256 * 1024, '\0');
+        for (char& byte : start) {
+            byte = static_cast<char>(random());
+        }
+        write("data.bin", start);
+        fs::resize_file(binary, 300'000'000);
+    }
+    const std::string noLineEnd = write("digits.txt", std::string(4'000'000, '7'));
+    const std::string tooLong = "is longer than 1000 characters: \"";
+    struct Case {
+        std::string source;
+        std::string problem;  // what follows the file's name
+    };
+    std::vector<Case> cases = {
+        {binary, "does not hold four numbers: \""},
+        {noLineEnd, tooLong + std::string(80, '7') + "...\""},
+    };
+#ifdef __linux__
+    cases.push_back({"/dev/zero", tooLong + repeated("\\x00", 20) + "...\""});
+#endif
+    for (const Case& c : cases) {
+        ConversionProgress progress;
+        const auto readBefore = bytesReadByProcess();
+        const ProfileConversion result = convertProfile(c.source, path("nout.txt"), 6, &progress);
+        const auto readAfter = bytesReadByProcess();
+        const std::string start = "Line 1 of the profile file " + quoted(c.source) + " ";
+        EXPECT_EQ(result.error.substr(0, start.size()), start) << c.source;
+        EXPECT_NE(result.error.find(c.problem), std::string::npos) << result.error;
+        EXPECT_TRUE(std::none_of(result.error.begin(), result.error.end(), [](char byte) {
+            return byte >= 0 && byte < ' ';
+        })) << result.error;
+        EXPECT_EQ(result.levelCount, 0);
+        EXPECT_FALSE(result.cancelled);
+        // Refused from the first piece read: the file is not read through.
+        EXPECT_LE(progress.bytesRead.load(), 128U * 1024U) << c.source;
+        if (readBefore && readAfter) {
+            ASSERT_LE(*readAfter - *readBefore, 1024U * 1024U) << c.source;
+        }
+        EXPECT_FALSE(fs::exists(path("nout.txt")));
+    }
+}
+
+TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConverts) {
+    const std::string target = write("nprof.txt", "earlier\n");
+    const std::string goodSource = repeated(sampleSource, 3000);
+    struct Case {
+        const char* what;
+        std::string source;
+        bool cancel;
+        std::string error;  // %s: the source's path
+    };
+    const Case cases[] = {
+        {"a bad last line", goodSource + "1 2 3\n", false,
+         "Line 3001 of the profile file %s does not hold four numbers: \"1 2 3\""},
+        {"a line too long", goodSource + std::string(2000, '1'), false,
+         "Line 3001 of the profile file %s is longer than 1000 characters: \"" +
+             std::string(80, '1') + "...\""},
+        {"cancelled", goodSource, true,
+         "The conversion of the profile file %s was cancelled: nothing was converted"},
+    };
+    auto files = [this] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    const std::set<std::string> sourceAndTarget = {"prof.txt", "nprof.txt"};
+    for (const Case& c : cases) {
+        const std::string source = write("prof.txt", c.source);
+        ConversionProgress progress;
+        progress.cancelRequested = c.cancel;
+        const ProfileConversion result = convertProfile(source, target, 6, &progress);
+        std::string expected = c.error;
+        expected.replace(expected.find("%s"), 2, quoted(source));
+        EXPECT_EQ(result.error, expected) << c.what;
+        EXPECT_EQ(result.cancelled, c.cancel) << c.what;
+        EXPECT_EQ(result.levelCount, 0) << c.what;
+        EXPECT_EQ(contents(target), "earlier\n") << c.what;
+        EXPECT_EQ(files(), sourceAndTarget) << c.what;  // no partial file left behind
+    }
+
+    const std::string source = write("prof.txt", goodSource);
+    ConversionProgress progress;
+    const ProfileConversion result = convertProfile(source, target, 6, &progress);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.levelCount, 3000);
+    EXPECT_EQ(contents(target), repeated(sampleConverted, 3000));
+    EXPECT_EQ(files(), sourceAndTarget);
+    EXPECT_EQ(progress.bytesTotal.load(), goodSource.size());
+    EXPECT_EQ(progress.bytesRead.load(), goodSource.size());
 }
 
 TEST_F(ProfileConverterTest, NamesAFileThatCannotBeReadOrWrittenAndWhy) {
@@ -167,6 +295,9 @@ TEST_F(ProfileConverterTest, ReportsAConvertedFileThatDoesNotHoldItsLevels) {
         {"1 2 3 x 5 6 ABH\n" + sampleConverted,
          "Line 1 of the converted profile file " + quoted(file) +
              " does not hold six numbers and a word: \"1 2 3 x 5 6 ABH\""},
+        {sampleConverted + std::string(1500, '1') + "\n",
+         "Line 2 of the converted profile file " + quoted(file) +
+             " is longer than 1000 characters: \"" + std::string(80, '1') + "...\""},
     };
     for (const auto& [text, error] : cases) {
         write("nprof.txt", text);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,22 @@ class Card2CFormTest : public ::testing::Test {
         }
         return file.fileName();
     }
+
+    // About `megabytes` MB of level lines, written quickly in large pieces.
+    QString largeProfile(const QString& name, int megabytes) {
+        QByteArray piece;
+        while (piece.size() < 1'000'000) {
+            piece += levelLine;
+        }
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < megabytes; ++i) {
+            file.write(piece);
+        }
+        return file.fileName();
+    }
+
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
 
     static QLineEdit* field(QWidget* window, const char* label) {
         return control<QLineEdit>(window, label);
@@ -112,6 +129,38 @@ TEST_F(Card2CFormTest, ReportsAProfileItCannotConvertAndStaysOpen) {
     EXPECT_EQ(form.openModal(), FormResult::Cancelled);
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(QFile::exists(folder.filePath("nbad.txt")));
+}
+
+TEST_F(Card2CFormTest, ALongConversionShowsItsProgressAndCancelLeavesNoConvertedFile) {
+    // Far more than half a second of work on any machine; cancelled as soon
+    // as its progress shows.
+    const QString large = largeProfile("large.txt", 100);
+    const QString good = profile("prof.txt", 2);
+    Card2CForm form;
+    int progressMaximum = 0;
+    bool progressMoved = false;
+    ModalScript script;
+    script.then(confirmFile(large))
+        .then([&](QWidget* window) {
+            EXPECT_EQ(captionOf(window), "Tarvelin Card 2c and 2c1");
+            auto* bar = window->findChild<QProgressBar*>();
+            ASSERT_NE(bar, nullptr);
+            progressMaximum = bar->maximum();
+            // The form's events go on while converting: the bar moves.
+            const int start = bar->value();
+            progressMoved = QTest::qWaitFor([&] { return bar->value() > start; }, 10'000);
+            control<QPushButton>(window, "Cancel")->click();
+        })
+        .then(expectMessage("The conversion of the profile file \"" + large +
+                            "\" was cancelled: nothing was converted"))
+        .then(confirmFile(good));
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(progressMaximum, 1000);
+    EXPECT_TRUE(progressMoved);
+    EXPECT_EQ(form.record().levelCount, 2);
+    // Nothing of the cancelled conversion is left, not even a temporary file.
+    EXPECT_EQ(files(), QStringList({"large.txt", "nprof.txt", "prof.txt"}));
 }
 
 TEST_F(Card2CFormTest, BrowseKeepsTheTitleBeingTypedAndACancelledChooserChangesNothing) {

@@ -1,0 +1,62 @@
+#include "core/text/line_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tarvelin {
+namespace {
+
+constexpr std::size_t chunkSize = 64 * 1024;
+
+}  // namespace
+
+LineReader::LineReader(std::FILE* file, std::size_t longestLine)
+    : file_(file), longestLine_(longestLine), buffer_(std::max(chunkSize, 2 * (longestLine + 1))) {}
+
+LineReader::Result LineReader::next() {
+    for (;;) {
+        const char* unread = buffer_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        const auto* lineEnd = static_cast<const char*>(std::memchr(unread, '\n', available));
+        const std::size_t length = lineEnd ? static_cast<std::size_t>(lineEnd - unread) : available;
+        if (length > longestLine_) {
+            ++lineNumber_;
+            line_ = std::string_view(unread, longestLine_ + 1);
+            begin_ = end_ = 0;  // nothing after this is read
+            atEnd_ = true;
+            return Result::tooLong;
+        }
+        if (lineEnd || (atEnd_ && available > 0)) {
+            ++lineNumber_;
+            line_ = std::string_view(unread, length);
+            begin_ += lineEnd ? length + 1 : length;  // the last line may lack its line end
+            return Result::line;
+        }
+        if (atEnd_) {
+            line_ = {};
+            return errorNumber_ != 0 ? Result::failed : Result::end;
+        }
+        fill();
+    }
+}
+
+// Moves the unread bytes to the front and reads more after them.
+void LineReader::fill() {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    errno = 0;
+    const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    end_ += read;
+    bytesRead_ += read;
+    if (read == 0) {
+        atEnd_ = true;
+        if (std::ferror(file_)) {
+            // A directory opens for reading here and fails at the first read.
+            errorNumber_ = errno != 0 ? errno : EIO;
+        }
+    }
+}
+
+}  // namespace tarvelin
