@@ -54,8 +54,14 @@ constexpr std::int64_t linesBetweenProgress = 1024;
 // Converted lines are written in pieces of this size.
 constexpr std::size_t writeChunk = 64 * 1024;
 
+// Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "\"" + text.
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // The start of a faulty line as the message shows it: control characters

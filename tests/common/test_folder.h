@@ -9,8 +9,23 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace tarvelin::test {
+
+// `text` as a text-mode file holds it: each '\n' is the platform's line end
+// (CR LF on Windows), so that expectations stay written with '\n'.
+inline std::string nativeLineEnds(std::string_view text) {
+#ifdef _WIN32
+    std::string native;
+    for (const char c : text) {
+        native += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+    }
+    return native;
+#else
+    return std::string(text);
+#endif
+}
 
 class TestFolder {
   public:

@@ -38,7 +38,11 @@ TEST(DeckFolder, AFolderThatCannotHoldTheDeckIsNamedWithTheReason) {
     const Case cases[] = {
         {folder.path() / "missing", ENOENT},
         {folder.path() / "missing" / "deeper", ENOENT},
+#ifdef _WIN32
+        {file, ENOENT},  // Windows finds no such path through a file
+#else
         {file, ENOTDIR},
+#endif
         {"", ENOENT},
     };
     for (const Case& c : cases) {

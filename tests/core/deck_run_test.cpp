@@ -16,6 +16,7 @@ namespace tarvelin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::nativeLineEnds;
 
 Card1Choices withBrdf(int brdfOrLamber) {
     Card1Choices choices;
@@ -104,13 +105,15 @@ class DeckRunTest : public ::testing::Test {
 
 TEST_F(DeckRunTest, DefaultRunWritesTheSixLineDeck) {
     ScriptedPrompter prompter;
-    EXPECT_EQ(run(Card1Choices{}, prompter),
-              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
-              "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
-              "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
-              "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
-              "         0         0         1         1tw        w2aa\n"
-              "    0\n");
+    EXPECT_EQ(
+        run(Card1Choices{}, prompter),
+        nativeLineEnds(
+            "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+            "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+            "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+            "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
+            "         0         0         1         1tw        w2aa\n"
+            "    0\n"));
     EXPECT_EQ(prompter.asked, (std::vector<std::string>{"1A/0", "2", "3/2", "4", "5"}));
 }
 
@@ -118,9 +121,11 @@ TEST_F(DeckRunTest, CancelledFormsLeaveOnlyTheirOwnLinesOut) {
     ScriptedPrompter prompter;
     prompter.card1ARecord.reset();  // dismissed: written as the form opened
     prompter.cancel = {"2", "3", "4", "5"};
-    EXPECT_EQ(run(Card1Choices{}, prompter),
-              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
-              "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n");
+    EXPECT_EQ(
+        run(Card1Choices{}, prompter),
+        nativeLineEnds(
+            "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+            "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"));
 }
 
 TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
@@ -169,14 +174,15 @@ TEST_F(DeckRunTest, WritesTheFollowOnLinesOfCard1AInOrder) {
     Card1Choices card1;
     card1.scatteringMode = 1;
     const std::string deck = run(card1, prompter);
-    EXPECT_NE(deck.find("0.000\n1\nDATA/BMP99_01.BIN\nf.flt\n"), std::string::npos) << deck;
+    EXPECT_NE(deck.find(nativeLineEnds("0.000\n1\nDATA/BMP99_01.BIN\nf.flt\n")), std::string::npos)
+        << deck;
     EXPECT_EQ(prompter.asked.front(), "1A/1");
 
     ScriptedPrompter cancelled;
     cancelled.card1ARecord = card1ARecordFrom(choices);
     cancelled.cancel = {"1A3", "2", "3", "4", "5"};
-    EXPECT_EQ(run(card1, cancelled).substr(deck.find("0.000\n1\n")),
-              "0.000\n1\nDATA/BMP99_01.BIN\n");
+    EXPECT_EQ(run(card1, cancelled).substr(deck.find(nativeLineEnds("0.000\n1\n"))),
+              nativeLineEnds("0.000\n1\nDATA/BMP99_01.BIN\n"));
 }
 
 TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
@@ -185,8 +191,8 @@ TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
     Card1Choices horizontal;
     horizontal.atmosphericProfile = 0;
     const std::string deck = run(horizontal, prompter);
-    EXPECT_NE(deck.find("0.00000\n    1    0    0t\n     1.000 2.00e+000 3.00e+000 4.00e+000 "
-                        "5.00e+000 6.00e+000ABH666666666666\n"),
+    EXPECT_NE(deck.find(nativeLineEnds("0.00000\n    1    0    0t\n     1.000 2.00e+000 3.00e+000 "
+                                       "4.00e+000 5.00e+000 6.00e+000ABH666666666666\n")),
               std::string::npos)
         << deck;
 }
@@ -197,29 +203,32 @@ TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
     prompter.brdfPointConfirmed = {true, false, true};
     prompter.cancel = {"5"};
     const std::string deck = run(withBrdf(0), prompter);
-    EXPECT_NE(deck.find("w2aa\n1  288.000\nHapke\n 3 0.00 0.00\n"
-                        "     1.000     0.00000    0.000000    0.000000    0.000000\n"
-                        "     3.000     0.00000    0.000000    0.000000    0.000000\n"),
-              std::string::npos)
+    EXPECT_NE(
+        deck.find(nativeLineEnds("w2aa\n1  288.000\nHapke\n 3 0.00 0.00\n"
+                                 "     1.000     0.00000    0.000000    0.000000    0.000000\n"
+                                 "     3.000     0.00000    0.000000    0.000000    0.000000\n")),
+        std::string::npos)
         << deck;
     EXPECT_EQ(std::count(prompter.asked.begin(), prompter.asked.end(), "point"), 3);
 
     ScriptedPrompter noPoints;
     noPoints.surfaceRecord = surfaceRecordFrom({0, 0, 0.0F, 0});
     const std::string empty = run(withBrdf(0), noPoints);
-    EXPECT_NE(empty.find("Walthall\n 0 0.00 0.00\n    0\n"), std::string::npos) << empty;
+    EXPECT_NE(empty.find(nativeLineEnds("Walthall\n 0 0.00 0.00\n    0\n")), std::string::npos)
+        << empty;
     EXPECT_EQ(std::count(noPoints.asked.begin(), noPoints.asked.end(), "point"), 0);
 }
 
 TEST_F(DeckRunTest, LamberBranchAndCancelledSurfaceForm) {
     ScriptedPrompter lamber;
     const std::string deck = run(withBrdf(1), lamber);
-    EXPECT_NE(deck.find("w2aa\n1    0.000\nalb.dat\n5\n    0\n"), std::string::npos) << deck;
+    EXPECT_NE(deck.find(nativeLineEnds("w2aa\n1    0.000\nalb.dat\n5\n    0\n")), std::string::npos)
+        << deck;
 
     ScriptedPrompter cancelled;
     cancelled.cancel = {"4A"};
     const std::string noSurface = run(withBrdf(1), cancelled);
-    EXPECT_NE(noSurface.find("w2aa\n    0\n"), std::string::npos) << noSurface;
+    EXPECT_NE(noSurface.find(nativeLineEnds("w2aa\n    0\n")), std::string::npos) << noSurface;
     EXPECT_EQ(std::count(cancelled.asked.begin(), cancelled.asked.end(), "4L"), 0);
 }
 
@@ -232,7 +241,7 @@ TEST_F(DeckRunTest, SecondRunReplacesTheFirst) {
     ice.surfaceChoice = surfaceIce;
     const std::string deck = run(ice, second);
     EXPECT_EQ(std::count(deck.begin(), deck.end(), '\n'), 2) << deck;
-    EXPECT_NE(deck.find("    -31\n"), std::string::npos);
+    EXPECT_NE(deck.find(nativeLineEnds("    -31\n")), std::string::npos);
 }
 
 TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {
@@ -240,7 +249,12 @@ TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {
     DeckFile deck(directory / "tape5");
     EXPECT_FALSE(deck.open());
     EXPECT_NE(deck.error().find((directory / "tape5").string()), std::string::npos) << deck.error();
-    EXPECT_NE(deck.error().find(std::strerror(EISDIR)), std::string::npos) << deck.error();
+#ifdef _WIN32
+    const int folderReason = EACCES;  // what the C runtime answers for a folder there
+#else
+    const int folderReason = EISDIR;
+#endif
+    EXPECT_NE(deck.error().find(std::strerror(folderReason)), std::string::npos) << deck.error();
 
     DeckFile missingFolder(directory / "no-such-folder" / "tape5");
     EXPECT_FALSE(missingFolder.open());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/german_locale.h"
+
 #include <algorithm>
 #include <bit>
 #include <clocale>
@@ -98,8 +100,8 @@ TEST(Format, RefusesArgumentsThatDoNotMatchTheConversions) {
 TEST(Format, IgnoresTheProcessLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!test::useGermanLocale()) {
+        GTEST_SKIP() << "no German locale is installed";
     }
     EXPECT_EQ(formatText("%10.3f%10.2e%g", {288.15, 1013.25, 23.5}), "   288.150 1.01e+00323.5");
     std::setlocale(LC_ALL, saved.c_str());
@@ -175,9 +177,13 @@ std::string oracleFixed(double value, int precision) {
     kept.erase(0, std::min(kept.find_first_not_of('0'),
                            kept.size() - static_cast<std::size_t>(precision) - 1));
     if (precision > 0) {
-        kept.insert(kept.size() - static_cast<std::size_t>(precision), ".");
+        kept.insert(kept.size() - static_cast<std::size_t>(precision), 1, '.');
     }
-    return (std::signbit(value) ? "-" : "") + kept;
+    // One character at a time: GCC 12 warns wrongly (-Wrestrict) on "-" + kept.
+    if (std::signbit(value)) {
+        kept.insert(0, 1, '-');
+    }
+    return kept;
 }
 
 std::string oracleScientific(double value, int precision) {
@@ -198,7 +204,8 @@ std::string oracleScientific(double value, int precision) {
     }
     std::string text = kept.substr(0, 1);
     if (precision > 0) {
-        text += "." + kept.substr(1);
+        text += '.';
+        text.append(kept, 1);
     }
     std::string exponentDigits = std::to_string(std::abs(exponent));
     exponentDigits.insert(0, exponentDigits.size() < 3 ? 3 - exponentDigits.size() : 0, '0');

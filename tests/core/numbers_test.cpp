@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/german_locale.h"
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -76,8 +78,8 @@ TEST(Numbers, ShowsIntegersPlainAndRealsWithSixSignificantDigits) {
 TEST(Numbers, IgnoreTheProcessLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!test::useGermanLocale()) {
+        GTEST_SKIP() << "no German locale is installed";
     }
     EXPECT_EQ(readReal("1.5"), 1.5F);
     EXPECT_FALSE(readReal("1,5").has_value());

@@ -92,7 +92,7 @@ TEST_F(ProfileConverterTest, WritesOneCard2C1LineForEveryLevelLine) {
         EXPECT_EQ(result.error, "") << c.what;
         EXPECT_EQ(result.levelCount, static_cast<int>(c.converted.size() / sampleConverted.size()))
             << c.what;
-        EXPECT_EQ(contents(path("nprof.txt")), c.converted) << c.what;
+        EXPECT_EQ(contents(path("nprof.txt")), test::nativeLineEnds(c.converted)) << c.what;
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
     const ProfileConversion result = convertProfile(source, target, 6, &progress);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.levelCount, 3000);
-    EXPECT_EQ(contents(target), repeated(sampleConverted, 3000));
+    EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, 3000)));
     EXPECT_EQ(files(), sourceAndTarget);
     EXPECT_EQ(progress.bytesTotal.load(), goodSource.size());
     EXPECT_EQ(progress.bytesRead.load(), goodSource.size());
