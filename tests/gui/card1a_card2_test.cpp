@@ -101,8 +101,9 @@ TEST(Card1AForm, TextsGoToTheRecordInTheSystemEncodingAndTypedListsCountAsUnchos
     EXPECT_EQ(form.record().streams, 2);
     EXPECT_EQ(form.record().filterFlag, 'f');
     EXPECT_EQ(card1ALine(form.record()).substr(10, 10), " 365.00000");
-    EXPECT_EQ(form.record().ozoneText, "    " + toSystemText("臭氧"));
-    EXPECT_EQ(form.record().ozoneText.size(), 10U);
+    // Six bytes in UTF-8; a code page without these characters has "??".
+    const std::string ozone = toSystemText("臭氧");
+    EXPECT_EQ(form.record().ozoneText, std::string(10 - ozone.size(), ' ') + ozone);
 }
 
 TEST(Card1AForm, CancelButtonDoesNothingWhileEscapeDismisses) {

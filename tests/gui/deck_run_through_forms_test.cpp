@@ -58,13 +58,13 @@ class DeckRunThroughFormsTest : public ::testing::Test {
     QStringList captions_;
 };
 
-const std::string defaultDeck =
+const std::string defaultDeck = nativeLineEnds(
     "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
     "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
     "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
     "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
     "         0         0         1         1tw        w2aa\n"
-    "    0\n";
+    "    0\n");
 
 TEST_F(DeckRunThroughFormsTest, ConfirmingEveryFormAsItOpensWritesTheSixLineDeck) {
     ModalScript script;
@@ -140,17 +140,19 @@ TEST_F(DeckRunThroughFormsTest, BrdfBranchWritesTheModelGridAndOneLinePerConfirm
     script.then(confirmWithEnter());
     runWith(script);
     const std::string written = deck();
-    EXPECT_EQ(written.substr(0, written.find('\n') + 1),
-              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   BRDF\n");
-    EXPECT_NE(
-        written.find("w2aa\n"
-                     "1  288.000\n"
-                     "Ross-Li\n"
-                     " 3 0.00 0.00\n"
-                     "     0.550     0.10000    0.050000    0.020000    2.000000    1.000000\n"
-                     "     0.650     0.10000    0.050000    0.020000    2.000000    1.000000\n"
-                     "    0\n"),
-        std::string::npos)
+    EXPECT_EQ(
+        written.substr(0, written.find('\n') + 1),
+        nativeLineEnds(
+            "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   BRDF\n"));
+    EXPECT_NE(written.find(nativeLineEnds(
+                  "w2aa\n"
+                  "1  288.000\n"
+                  "Ross-Li\n"
+                  " 3 0.00 0.00\n"
+                  "     0.550     0.10000    0.050000    0.020000    2.000000    1.000000\n"
+                  "     0.650     0.10000    0.050000    0.020000    2.000000    1.000000\n"
+                  "    0\n")),
+              std::string::npos)
         << written;
     EXPECT_EQ(captions_,
               QStringList({"Modtran 4v Input Card 4A 4B1 4B2 ", "Modtran 4v Input Card 4b3",
@@ -172,9 +174,12 @@ TEST_F(DeckRunThroughFormsTest, LamberBranchWritesTheAlbedoFileAndCurve) {
     script.then(confirmWithEnter());
     runWith(script);
     const std::string written = deck();
-    EXPECT_EQ(written.substr(0, written.find('\n') + 1),
-              "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000 LAMBER\n");
-    EXPECT_NE(written.find("w2aa\n1    0.000\n/data/spec_alb.dat\n5\n    0\n"), std::string::npos)
+    EXPECT_EQ(
+        written.substr(0, written.find('\n') + 1),
+        nativeLineEnds(
+            "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000 LAMBER\n"));
+    EXPECT_NE(written.find(nativeLineEnds("w2aa\n1    0.000\n/data/spec_alb.dat\n5\n    0\n")),
+              std::string::npos)
         << written;
     EXPECT_EQ(captions_, QStringList({"Modtran 4v Input Card 4L1 and 4L2"}));
 }
@@ -213,13 +218,14 @@ TEST_F(DeckRunThroughFormsTest, Card1AFollowOnLinesAndAConvertedProfileGoIntoThe
     runWith(script);
     const std::string written = deck();
     EXPECT_EQ(written.substr(written.find('\n') + 1),
-              "ff  2t   0 330.00000   1.00000   1.00000 t t t f       0.000\n"
-              "1\n"
-              "DATA/BMP99_01.BIN\n"
-              "/data/f.flt\n"
-              "    2    0    0my profile\n"
-              "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n"
-              "     1.000 9.00e+002 2.80e+002 4.00e+001 0.00e+000 0.00e+000ABH666666666666\n");
+              nativeLineEnds(
+                  "ff  2t   0 330.00000   1.00000   1.00000 t t t f       0.000\n"
+                  "1\n"
+                  "DATA/BMP99_01.BIN\n"
+                  "/data/f.flt\n"
+                  "    2    0    0my profile\n"
+                  "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n"
+                  "     1.000 9.00e+002 2.80e+002 4.00e+001 0.00e+000 0.00e+000ABH666666666666\n"));
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "nprof.txt"));
 }
 

@@ -10,10 +10,18 @@
 #include "gui/forms/guarded_application.h"
 
 int main(int argc, char** argv) {
-    // No display is needed, also when CTest lists the tests.
+#ifndef Q_OS_WIN
+    // No display is needed, also when CTest lists the tests. Windows always
+    // has its desktop, and the tests there use its real windows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+#endif
+#ifdef Q_OS_WIN
+    // Qt's own file dialog, which the tests fill in like a user; Windows's
+    // native one cannot be driven from here.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+#endif
     tarvelin::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 

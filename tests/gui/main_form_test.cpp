@@ -13,7 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -30,6 +35,7 @@
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
+#include "gui/resources/resources.h"
 #include "tests/common/test_folder.h"
 #include "tests/gui/ui_driver.h"
 #include "tests/gui/ui_form_walk.h"
@@ -270,7 +276,7 @@ TEST_F(MainFormTest, AClickOnNextThatReportsTheAlbedoStartsNoRunAndLeavesNextUp)
     QApplication::setActiveWindow(&form());
     typeInto(field("Value"), "0.5");
     QTest::mouseClick(button("NEXT"), Qt::LeftButton);
-    EXPECT_EQ(firstLine().substr(73), "   0.50\n");
+    EXPECT_EQ(firstLine().substr(73), nativeLineEnds("   0.50\n"));
 }
 
 TEST_F(MainFormTest, NextWritesTheCard1LineOfTheWindowsChoices) {
@@ -324,7 +330,7 @@ TEST_F(MainFormTest, NextWritesTheCard1LineOfTheWindowsChoices) {
         reopen();
         c.act(*this);
         next();
-        EXPECT_EQ(firstLine(), c.line);
+        EXPECT_EQ(firstLine(), nativeLineEnds(c.line));
         EXPECT_TRUE(button("确定")->isEnabled());
     }
 }
@@ -364,7 +370,7 @@ TEST_F(MainFormTest, EachRunRewritesTheDeck) {
     next();
     const std::string second = deck();
     EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 2) << second;
-    EXPECT_EQ(firstLine().substr(73), "    -31\n");
+    EXPECT_EQ(firstLine().substr(73), nativeLineEnds("    -31\n"));
 }
 
 TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
@@ -377,17 +383,26 @@ TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
     EXPECT_TRUE(text.contains(QString::fromStdString((folder_.path() / "tape5").string())))
         << text.toStdString();
     // The reason comes in the user's language.
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << text.toStdString();
+#ifdef _WIN32
+    const int folderReason = EACCES;  // what the C runtime answers for a folder there
+#else
+    const int folderReason = EISDIR;
+#endif
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(folderReason))))
+        << text.toStdString();
     EXPECT_FALSE(button("确定")->isEnabled());
 
     // A folder name in any script reaches the message whole.
     const fs::path missing = folder_.path() / fs::u8path("数据 ü") / "tape5";
-    script.then(expectMessage(QStringLiteral("数据 ü/tape5\": "), &text));
+    script.then(expectMessage(QDir::toNativeSeparators(QStringLiteral("数据 ü/tape5\": ")), &text));
     EXPECT_FALSE(runDeckFromMainForm(form(), missing));
     EXPECT_TRUE(script.finished());
 }
 
 TEST_F(MainFormTest, AWriteThatFailsStopsTheRunAtItsCardAndTheRunIsNotCompleted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no full device and no file-size limit to make a write fail";
+#endif
     // The default deck's first three lines: Card 1, Card 1A, Card 2.
     const std::size_t firstThreeLines = 81 + 61 + 81;
     struct Case {
@@ -482,10 +497,56 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
     EXPECT_TRUE(button("确定")->isEnabled());
 }
 
+const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
+
+#ifdef _WIN32
+// On Windows the items end the window's real system menu (Alt+Space), after a
+// separator, and the menu's command runs them.
+TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem) {
+    struct Item {
+        QString text;
+        unsigned command;
+        QString opens;  // the caption of the window the item opens
+    };
+    const Item items[] = {
+        {aboutItem, resources::aboutCommand, "关于 Tarvelin"},
+    };
+    const auto window = reinterpret_cast<HWND>(form().winId());
+    HMENU menu = GetSystemMenu(window, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int count = GetMenuItemCount(menu);
+    const int first = count - static_cast<int>(std::size(items));
+    ASSERT_GT(first, 1) << "the system's own items come first";
+    EXPECT_TRUE(GetMenuState(menu, static_cast<UINT>(first - 1), MF_BYPOSITION) & MF_SEPARATOR);
+    for (int i = 0; i < static_cast<int>(std::size(items)); ++i) {
+        const Item& item = items[i];
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(first + i), text, 128, MF_BYPOSITION);
+        EXPECT_EQ(QString::fromWCharArray(text), item.text);
+        EXPECT_EQ(GetMenuItemID(menu, first + i), item.command);
+
+        // Windows keeps the command's four low bits for itself.
+        for (const unsigned lowBits : {0U, 0x2U}) {
+            QString caption;
+            ModalScript opened;
+            opened.then([&caption](QWidget* modal) {
+                caption = modal->windowTitle();
+                pressKey(modal, Qt::Key_Escape);
+            });
+            SendMessageW(window, WM_SYSCOMMAND, item.command | lowBits, 0);
+            EXPECT_TRUE(opened.finished()) << item.text.toStdString();
+            EXPECT_EQ(caption, item.opens) << item.text.toStdString();
+        }
+    }
+    // Showing the window again does not add the items twice.
+    form().hide();
+    form().show();
+    EXPECT_EQ(GetMenuItemCount(GetSystemMenu(window, FALSE)), count);
+}
+#else
 // The window's menu from the keyboard, on Linux where the window manager owns
 // the system menu: the Menu key and Shift+F10 open it wherever the focus is,
 // after a text field's or an editable list's own edit menu.
-const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 
 using ControlOf = std::function<QWidget*(MainFormTest&)>;
 
@@ -623,6 +684,8 @@ TEST_F(MainFormTest, AboutOpensFromTheKeyboardAloneAndNothingTypedIsLost) {
         c.check(*this);
     }
 }
+
+#endif
 
 TEST(Fonts, AChineseFontCoversTheButtonTexts) {
     const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
