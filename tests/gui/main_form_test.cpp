@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -28,6 +29,7 @@
 
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
+#include "gui/main_window/deck_check_window.h"
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "tests/common/test_folder.h"
@@ -486,6 +488,8 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
 // the system menu: the Menu key and Shift+F10 open it wherever the focus is,
 // after a text field's or an editable list's own edit menu.
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
+const QString checkItem = QStringLiteral("Chec&k tape5");
+const QStringList windowItems = {aboutItem, checkItem};
 
 using ControlOf = std::function<QWidget*(MainFormTest&)>;
 
@@ -524,12 +528,12 @@ TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
         MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
         pressKey(&form(), c.key, c.modifiers);
         ASSERT_TRUE(menu.ran()) << c.control;
-        EXPECT_EQ(menu.items().back(), aboutItem) << c.control;
+        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems) << c.control;
         if (c.editMenu) {
             EXPECT_TRUE(isEditMenu(menu.items())) << c.control;
-            EXPECT_EQ(menu.items().at(menu.items().size() - 2), "") << "a separator first";
+            EXPECT_EQ(menu.items().at(menu.items().size() - 3), "") << "a separator first";
         } else {
-            EXPECT_EQ(menu.items(), QStringList{aboutItem}) << c.control;
+            EXPECT_EQ(menu.items(), windowItems) << c.control;
         }
         EXPECT_EQ(test::controlOf(form().focusWidget()), control) << c.control;
     }
@@ -552,7 +556,7 @@ TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
         QTest::mouseClick(form().windowHandle(), Qt::RightButton, {},
                           control->mapTo(&form(), QPoint(2, 2)));
         ASSERT_TRUE(menu.ran()) << control->accessibleName().toStdString();
-        EXPECT_EQ(menu.items().back(), aboutItem);
+        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems);
         EXPECT_EQ(isEditMenu(menu.items()), editMenu) << control->accessibleName().toStdString();
     }
 }
@@ -622,6 +626,32 @@ TEST_F(MainFormTest, AboutOpensFromTheKeyboardAloneAndNothingTypedIsLost) {
         }
         c.check(*this);
     }
+}
+
+TEST_F(MainFormTest, CheckTape5OpensFromTheKeyboardBesideTheWindowAndReadsTheDeckAgain) {
+    // The run's deck (Card 1, then Card 1A as it opens) stops before Card 2.
+    next();
+    pressKey(&form(), Qt::Key_Tab);
+    MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
+    pressKey(&form(), Qt::Key_Menu);
+    ASSERT_TRUE(menu.ran());
+    auto* window = form().findChild<DeckCheckWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->deck(), fs::absolute(form().deckPath()));
+    auto* view = window->findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->toPlainText().contains("Card 2")) << view->toPlainText().toStdString();
+
+    // Asked again after the deck changed: the same window, read again.
+    fs::remove("tape5");
+    MenuScript again([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
+    pressKey(&form(), Qt::Key_Menu);
+    ASSERT_TRUE(again.ran());
+    EXPECT_EQ(form().findChildren<DeckCheckWindow*>().size(), 1);
+    EXPECT_NE(view->toPlainText(), QString()) << "a missing deck is said in the window";
+    EXPECT_FALSE(view->toPlainText().contains("Card 2"));
 }
 
 TEST(Fonts, AChineseFontCoversTheButtonTexts) {
