@@ -89,11 +89,11 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
 
     // The window's menu, in menu order.
     windowMenu_ = new WindowMenu(
-        this, {
-                  {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
-                  {resources::checkMenuText(), resources::checkCommand,
-                   [this] { openDeckCheck(); }},
-              });
+        this,
+        {
+            {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
+            {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
+        });
 }
 
 void MainForm::buildAlbedoFrame() {
