@@ -51,7 +51,6 @@ class DeckLines {
 
     std::streambuf& input_;
     int lineNumber_ = 0;
-    bool started_ = false;
     bool lineEnded_ = true;
     std::string kept_;  // columns 1..kept_.size() of the line (formatted reading)
     int column_ = 1;    // next column for sequential reading

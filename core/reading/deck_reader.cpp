@@ -45,6 +45,38 @@ std::string cardName(const CardPlace& place) {
     return "Card " + place.card + (place.alternate ? " (alternate form)" : "");
 }
 
+// A card's field names: its own, then those of its sets with '#' standing
+// for the set's number. Made one at a time as the values are read: a count
+// of many sets costs nothing for the sets a short deck never reaches.
+class FieldNames {
+  public:
+    FieldNames(const std::vector<std::string>& fields, const std::vector<std::string>& setFields,
+               std::int64_t sets)
+        : fields_(fields),
+          setFields_(setFields),
+          size_(fields.size() +
+                (sets > 0 ? setFields.size() * static_cast<std::size_t>(sets) : 0)) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string operator[](std::size_t item) const {
+        if (item < fields_.size()) {
+            return fields_[item];
+        }
+        const std::size_t inSets = item - fields_.size();
+        std::string name = setFields_[inSets % setFields_.size()];
+        if (const auto mark = name.find('#'); mark != std::string::npos) {
+            name.replace(mark, 1, std::to_string(inSets / setFields_.size() + 1));
+        }
+        return name;
+    }
+
+  private:
+    const std::vector<std::string>& fields_;
+    const std::vector<std::string>& setFields_;
+    std::size_t size_;
+};
+
 class DeckReader {
   public:
     DeckReader(std::streambuf& input, DeckReadSink& sink) : lines_(input), sink_(sink) {}
@@ -104,21 +136,15 @@ class DeckReader {
     }
 
     bool take(const CardSpec& spec, std::vector<Repetition>& path, int index) {
-        std::vector<std::string> names = spec.fields;
+        std::int64_t sets = 0;
         if (spec.sets) {
-            const Count sets = spec.sets(values_, index);
-            if (sets.problem) {
-                return stopOnCount(sets, spec.name);
+            const Count count = spec.sets(values_, index);
+            if (count.problem) {
+                return stopOnCount(count, spec.name);
             }
-            for (std::int64_t set = 1; set <= sets.value; ++set) {
-                for (std::string name : spec.setFields) {
-                    if (const auto mark = name.find('#'); mark != std::string::npos) {
-                        name.replace(mark, 1, std::to_string(set));
-                    }
-                    names.push_back(std::move(name));
-                }
-            }
+            sets = count.value;
         }
+        const FieldNames names(spec.fields, spec.setFields, sets);
         card_ = CardRead{};
         card_.place = {spec.name, spec.alternate, repeatText(path)};
         fixedFields_ = spec.fields.size();
@@ -214,9 +240,9 @@ class DeckReader {
 
     // --- formatted input ---
 
-    bool readFormatted(const FortranFormat& format, const std::vector<std::string>& names) {
+    bool readFormatted(const FortranFormat& format, const FieldNames& names) {
         editOfNext_.clear();
-        const std::string first = names.empty() ? std::string() : names.front();
+        const std::string first = names.empty() ? std::string() : names[0];
         if (!startRecord(first)) {
             return false;
         }
@@ -345,9 +371,9 @@ class DeckReader {
 
     // --- list-directed input ---
 
-    bool readListDirected(const std::vector<std::string>& names) {
+    bool readListDirected(const FieldNames& names) {
         editOfNext_ = "*";
-        if (!startRecord(names.empty() ? std::string() : names.front())) {
+        if (!startRecord(names.empty() ? std::string() : names[0])) {
             return false;
         }
         bool afterValue = false;  // a ',' now only separates (else it gives a null value)
@@ -397,7 +423,7 @@ class DeckReader {
     }
 
     // A value, "r*value" or "r*" (r null values), for names[item] onwards.
-    bool readListToken(const std::vector<std::string>& names, std::size_t& item, int column) {
+    bool readListToken(const FieldNames& names, std::size_t& item, int column) {
         std::string token;
         bool tooLong = false;
         for (int c = lines_.peek();

@@ -313,6 +313,24 @@ TEST(DeckReaderTest, AFormattedReadWithNoItemsStillTakesALine) {
     EXPECT_EQ(problemsFound(reading), (std::vector<std::string>{"warning ignored-text 8:6 3B2"}));
 }
 
+TEST(DeckReaderTest, ACountOfManySetsNamesOnlyTheItemsTheLinesHold) {
+    // NANGLS = 99999 on a short deck: the names of half a million items were
+    // once made before the first was read (a third of a second for 580 bytes
+    // under the sanitizers). The items read still carry their set's number.
+    std::vector<std::string> lines = linesOf(fixture("radiance_3a_3b"));
+    lines[6] = "99999    0";
+    lines.resize(9);  // the file ends after two lines of Card 3B2
+    const DeckReading reading = readDeck(deckOf(lines));
+    EXPECT_EQ(cardsRead(reading), "1:1 1A:2 2:3 3:4 3A1:5 3A2:6 3B1:7 3B2:8-9!")
+        << listing(reading);
+    // Sixteen items of five a set: the 17th is the second of set 4.
+    EXPECT_EQ(problemsFound(reading),
+              (std::vector<std::string>{"error end-of-file 10:0 3B2 F(1,4)"}));
+    EXPECT_EQ(valueOf(reading, "3B2", "ANGF(2)"), "180");
+    EXPECT_EQ(valueOf(reading, "3B2", "F(4,2)"), "0.2");
+    EXPECT_EQ(valueOf(reading, "3B2", "ANGF(4)"), "0");
+}
+
 TEST(DeckReaderTest, StopsAtTheFirstError) {
     std::vector<std::string> lines = linesOf(fixture("implied_decimals"));
     lines[0][1] = '?';               // SPEED is a text: read as it stands
