@@ -100,6 +100,10 @@ TEST(Format, RefusesArgumentsThatDoNotMatchTheConversions) {
     EXPECT_THROW(formatText("%d", {1, 2}), std::invalid_argument);
     EXPECT_THROW(formatText("%x", {1}), std::invalid_argument);
     EXPECT_THROW(formatText("%5.2s", {"abc"}), std::invalid_argument);
+    // Beyond any line's needs, and beyond an int: refused, never wrapped.
+    EXPECT_THROW(formatText("%1001d", {1}), std::invalid_argument);
+    EXPECT_THROW(formatText("%.99999999999f", {1.0}), std::invalid_argument);
+    EXPECT_THROW(formatText("%9090209020d", {1}), std::invalid_argument);
 }
 
 TEST(Format, IgnoresTheProcessLocale) {
