@@ -1,6 +1,7 @@
 // The layout matcher that checks decks written through the forms (the
-// keyboard monkey): every card line fits its own layout, and lines a
-// formatter could not have written with it do not.
+// keyboard monkey): every card line fits its own layout, lines a formatter
+// could not have written with it do not, and a deck's lines come in the
+// order of the cards.
 #include "core/cards/deck_layouts.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "core/cards/card5_record.h"
 #include "core/cards/surface_record.h"
 #include "tests/common/layout_match.h"
+#include "tests/core/deck_fit.h"
 
 namespace tarvelin {
 namespace {
@@ -98,6 +100,45 @@ TEST(DeckLayouts, LinesNoFormatterWritesAreRefused) {
     };
     for (const LineCase& c : cases) {
         EXPECT_FALSE(LayoutMatch::matches(c.layout, c.line)) << c.layout << " | " << c.line;
+    }
+}
+
+TEST(DeckLayouts, ADeckFitsOnlyWithItsLinesInCardOrder) {
+    const std::string card1 =
+        "TS  7    2    0    0    1    1    1    1    1    1    1    0    0   0.000   BRDF\n";
+    const std::string card1A = "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n";
+    const std::string card2 =
+        "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n";
+    const std::string card2C = "    2    0    0my profile\n";
+    const std::string level =
+        "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n";
+    const std::string card3 =
+        "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n";
+    const std::string card4 = "         0         0         1         1tw        w2aa\n";
+    const std::string card4A = "1    0.000\n";
+    const std::string card4B2 = " 1 0.00 0.00\n";
+    const std::string point =
+        "     0.550     0.10000    0.200000    0.300000    2.000000    1.000000\n";
+    const std::string card5 = "    0\n";
+    const struct {
+        std::string deck;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {card1, true},  // a run that stopped after Card 1
+        {card1 + card1A + card2 + card2C + level + level + card3 + card4 + card4A + "Ross-Li\n" +
+             card4B2 + point + card5,
+         true},
+        {card1 + card1A + "C:\\filters\\my filter.flt\n" + card2 + card5, true},
+        {card1 + card1A + card2 + card3 + card5.substr(0, 5), false},   // the last line cut
+        {card1A + card1 + card2, false},                                // not Card 1 first
+        {card1 + card2 + card1A, false},                                // out of order
+        {card1 + card1A + card2 + card3 + "Ross-Li\n" + card5, false},  // a text after Card 3
+        {card1 + card1A + card2 + card3 + card3, false},                // Card 3 twice
+        {card1 + card1A + card2 + card3 + card4 + card5 + card5, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::deckProblem(c.deck).empty(), c.fits) << c.deck;
     }
 }
 
