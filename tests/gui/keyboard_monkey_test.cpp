@@ -208,7 +208,8 @@ class Monkey {
         if (busy(target)) {
             return;  // a form waits on its work and takes no input meanwhile
         }
-        windows_.insert(target->windowTitle().toStdString());
+        windows_.insert((target->inherits("QMessageBox") ? "message box " : "") +
+                        target->windowTitle().toStdString());
         legitimateEnd_ = false;
         ++sent_;
         if (auto* chooser = qobject_cast<QFileDialog*>(target)) {
@@ -220,8 +221,8 @@ class Monkey {
             lastAction_ = "Tab to NEXT, Space";
             tabTo(form_, control<QPushButton>(form_, QStringLiteral("NEXT")));
             QTest::keyClick(form_->focusWidget(), Qt::Key_Space);
-        } else if (!popup && !modal && target == form_ && chance(6)) {
-            chooseOnMainWindow();
+        } else if (!popup && target->inherits("tarvelin::CardForm") && chance(6)) {
+            chooseIn(target);
         } else if (!popup && chance(1) && (target != form_ || chance(20))) {
             lastAction_ = "close box of " + target->windowTitle().toStdString();
             legitimateEnd_ = target == form_;
@@ -231,16 +232,20 @@ class Monkey {
         }
     }
 
-    // Tab to one of the main window's lists or surface buttons and move
-    // through it with the arrows, as one picks a choice: runs take other
-    // branches (a user profile, Card 3A, the surface cards).
-    void chooseOnMainWindow() {
+    // Tab to one of the form's lists, surface buttons or fields, then move
+    // through the list with the arrows or type a number over the field, as
+    // one picks a choice: runs take other branches (a user profile, Card 3A,
+    // the surface cards, BRDF points, a filter file).
+    void chooseIn(QWidget* form) {
         std::vector<QWidget*> choices;
-        for (QWidget* child : form_->findChildren<QWidget*>()) {
+        for (QWidget* child : form->findChildren<QWidget*>()) {
             // Of a group of surface buttons, Tab reaches the checked one.
             const bool radio = child->inherits("QRadioButton");
-            if ((child->inherits("QComboBox") || (radio && child->property("checked").toBool())) &&
-                child->isEnabled() && child->focusPolicy() & Qt::TabFocus) {
+            const bool field =
+                child->inherits("QLineEdit") && !child->parent()->inherits("QComboBox");
+            if ((child->inherits("QComboBox") || field ||
+                 (radio && child->property("checked").toBool())) &&
+                child->isEnabled() && child->isVisible() && (child->focusPolicy() & Qt::TabFocus)) {
                 choices.push_back(child);
             }
         }
@@ -249,13 +254,31 @@ class Monkey {
         }
         QWidget* choice =
             choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random_)];
+        lastAction_ = "Tab to " + choice->accessibleName().toStdString() + " in " +
+                      form->windowTitle().toStdString();
+        // Tab as far as it goes round the form; a focus taken elsewhere ends it.
+        QPointer<QWidget> window(form);
+        for (int i = 0; i < 60 && window && window->isVisible() && window->focusWidget() != choice;
+             ++i) {
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(),
+                            Qt::Key_Tab);
+        }
+        if (!window || window->focusWidget() != choice) {
+            return;
+        }
+        if (choice->inherits("QLineEdit")) {
+            static const char* const numbers[] = {"0", "1", "2", "3", "-1", "0.5", "100", "1e3"};
+            const char* text = numbers[std::uniform_int_distribution<int>(0, 7)(random_)];
+            lastAction_ += std::string(", typing ") + text;
+            QTest::keyClick(choice, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(choice, QString::fromLatin1(text));
+            return;
+        }
         const int steps = std::uniform_int_distribution<int>(1, 8)(random_);
         const Qt::Key arrow = chance(50) ? Qt::Key_Down : Qt::Key_Up;
-        lastAction_ = "Tab to " + choice->accessibleName().toStdString() + ", " +
-                      std::to_string(steps) + " arrows";
-        tabTo(form_, choice);
-        for (int i = 0; i < steps && form_ && form_->focusWidget(); ++i) {
-            QTest::keyClick(form_->focusWidget(), arrow);
+        lastAction_ += ", " + std::to_string(steps) + " arrows";
+        for (int i = 0; i < steps && window && window->focusWidget(); ++i) {
+            QTest::keyClick(window->focusWidget(), arrow);
         }
     }
 
