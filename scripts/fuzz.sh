@@ -30,6 +30,11 @@ cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 # Inputs up to these sizes: a field's text, a conversion, a profile with
 # lines over the 1000-character limit, a deck with long lines.
 declare -A max_len=([numbers]=256 [format]=512 [profile]=8192 [deck]=16384)
+# The profile target writes files at every input: in memory it runs some
+# forty times faster than on a disk.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/findings
