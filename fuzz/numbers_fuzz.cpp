@@ -2,6 +2,7 @@
 // the value the C library's strtof gives for it (an independent reading),
 // and shown again and read back it keeps its value to the six significant
 // digits shown, its sign, and the same text; integers come back exactly.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -49,6 +50,20 @@ bool sameFloat(float a, float b) {
     return x == y;
 }
 
+// The larger of the gaps to a float's neighbours (the largest float has
+// only one finite neighbour).
+double floatStepAround(float value) {
+    double step = 0.0;
+    for (const float towards :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        const float next = std::nextafter(value, towards);
+        if (std::isfinite(next)) {
+            step =
+                std::max(step, std::fabs(static_cast<double>(next) - static_cast<double>(value)));
+        }
+    }
+    return step;
+}
 void checkReal(std::string_view text) {
     const auto read = readReal(text);
     const std::string_view core = trimmed(text);
@@ -71,9 +86,12 @@ void checkReal(std::string_view text) {
             shown(shownText) + " read back is shown as " + showReal(*again));
     require(std::signbit(*again) == std::signbit(value), shown(shownText) + " loses its sign");
     // Six significant digits: off by at most half a unit of the sixth digit,
+    // plus half a float step where the shown text is read back as a float
+    // ("1000.005" is shown as 1000.01, which a float holds as 1000.01001),
     // plus the rounding of a subnormal.
     const double error = std::fabs(static_cast<double>(*again) - static_cast<double>(value));
-    const double bound = 5.0000001e-6 * std::fabs(static_cast<double>(value)) +
+    const double floatStep = floatStepAround(*again);
+    const double bound = 5.0000001e-6 * std::fabs(static_cast<double>(value)) + 0.5 * floatStep +
                          static_cast<double>(std::numeric_limits<float>::denorm_min());
     require(error <= bound, shown(text) + " (" + scientificText(value, 9) + ") is shown as " +
                                 shownText + ", which reads as " + scientificText(*again, 9));
