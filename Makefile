@@ -1,5 +1,5 @@
 # Shorthands for the scripts in scripts/.
-.PHONY: run test test-plain test-german test-asan test-core package bench clean
+.PHONY: run test test-plain test-german test-asan test-core test-fuzz package bench fuzz clean
 
 run:
 	scripts/run.sh
@@ -10,11 +10,14 @@ test:
 package:
 	scripts/package.sh
 
-test-plain test-german test-asan test-core:
+test-plain test-german test-asan test-core test-fuzz:
 	scripts/test.sh $(@:test-%=%)
 
 bench:
 	scripts/bench.sh
 
+fuzz:
+	scripts/fuzz.sh
+
 clean:
-	rm -rf build build-asan build-core build-package build-bench
+	rm -rf build build-asan build-core build-package build-bench build-fuzz

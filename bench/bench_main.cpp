@@ -3,7 +3,7 @@
 
 int main(int argc, char** argv) {
     using namespace tarvelin::bench;
-    return runComparisons(
-        argc, argv,
-        {registerFormatComparisons, registerNumberComparisons, registerProfileComparisons});
+    return runComparisons(argc, argv,
+                          {registerFormatComparisons, registerNumberComparisons,
+                           registerProfileComparisons, registerDeckReaderComparisons});
 }

@@ -36,6 +36,7 @@ int runComparisons(int argc, char** argv, std::initializer_list<void (*)()> regi
 void registerFormatComparisons();
 void registerNumberComparisons();
 void registerProfileComparisons();
+void registerDeckReaderComparisons();
 void registerFormComparisons();  // needs a QApplication
 
 }  // namespace tarvelin::bench

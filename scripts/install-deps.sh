@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarvelin needs on Debian 12,
-# only when something is missing.
+# only when something is missing. "install-deps.sh fuzz" adds clang and its
+# fuzzer and sanitizer runtimes, for scripts/fuzz.sh.
 set -euo pipefail
 
 packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb
@@ -9,6 +10,9 @@ packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fo
           librsvg2-bin
           # the package (dpkg-shlibdeps) and the checks of the installed files
           dpkg-dev file desktop-file-utils appstream groff-base)
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

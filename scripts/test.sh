@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
 # same tests under a German locale, and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the core alone built without Qt. The plain
-# part also runs each benchmark once, briefly, to keep them working (their
-# times are not checked).
-# One part alone: test.sh plain|german|asan|core.
+# UndefinedBehaviorSanitizer, the core alone built without Qt, and each fuzz
+# target for 60 seconds (built with clang; scripts/fuzz.sh). The plain part
+# also runs each benchmark once, briefly, to keep them working (their times
+# are not checked).
+# One part alone: test.sh plain|german|asan|core|fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part="${1:-all}"
@@ -36,4 +37,7 @@ if [ "$part" = all ] || [ "$part" = core ]; then
     cmake -S . -B build-core -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_GUI=OFF
     cmake --build build-core -j "$jobs"
     (cd build-core && ctest --output-on-failure -j "$jobs")
+fi
+if [ "$part" = all ] || [ "$part" = fuzz ]; then
+    scripts/fuzz.sh --seconds 60
 fi

@@ -57,6 +57,10 @@ if [ "${1:-}" = --tests-under-display ]; then
     status=0
     # The first Wine start in a new prefix creates it (~20 s).
     wine wineboot --init >/dev/null 2>&1 || true
+    # Wine has no Courier New, Windows's fixed-pitch font (the deck check
+    # window's); Liberation Mono has its metrics.
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' \
+        /d 'Liberation Mono' /f >/dev/null 2>&1 || true
     attribute() { sed -n "s/.*<testsuites[^>]* $1=\"\([0-9]*\)\".*/\1/p" "$2" | head -1; }
     for test in "$@"; do
         name="$(basename "$test" .exe)"
@@ -108,7 +112,7 @@ fi
 
 phase "Packages"
 packages=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth dpkg-dev cmake ninja-build
-          qt6-base-dev qt6-base-dev-tools googletest librsvg2-bin fonts-noto-cjk zip)
+          qt6-base-dev qt6-base-dev-tools googletest librsvg2-bin fonts-noto-cjk fonts-liberation zip)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -194,8 +198,10 @@ else
 fi
 
 phase "Tarvelin for Windows"
+# mingw-w64's GCC 12 warns wrongly about std::string's operator+ at -O2 and
+# above (-Wrestrict, GCC bug 105329); every other warning stays on.
 "$qt_prefix/bin/qt-cmake" -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
+    -DCMAKE_CXX_FLAGS=-Wno-restrict -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
 cmake --build "$build" --parallel "$jobs"
 
 phase "The program folder and its zip"
@@ -246,7 +252,7 @@ ls -l "$build/tarvelin-windows.zip"
 
 # Each test executable in a folder of its own with the DLLs beside it.
 tests=()
-for exe in core_tests gui_tests; do
+for exe in core_tests cli_tests gui_tests; do
     found="$(find "$build/tests" -name "$exe.exe" | head -1)"
     folder="$build/wine-tests/$exe"
     rm -rf "$folder"

@@ -7,8 +7,12 @@ set(ranks
     "tests/common=0"
     "core/text=10"
     "core/cards=20"
+    "core/reading=25"
     "core/deck=30"
     "tests/core=35"
+    "cli=36"
+    "tests/cli=37"
+    "fuzz=38"
     "gui/forms=40"
     "gui/resources=40"
     "gui/cards=50"
@@ -16,7 +20,7 @@ set(ranks
     "tests/gui=65"
     "app=70"
     "bench=75")
-set(qt_free_folders core tests/core tests/common)
+set(qt_free_folders core cli tests/core tests/cli tests/common fuzz)
 
 function(rank_of path out)
     set(found "")
@@ -32,8 +36,8 @@ function(rank_of path out)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
-     "${SOURCE_DIR}/core/*" "${SOURCE_DIR}/gui/*" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/tests/*"
-     "${SOURCE_DIR}/bench/*")
+     "${SOURCE_DIR}/core/*" "${SOURCE_DIR}/cli/*" "${SOURCE_DIR}/gui/*" "${SOURCE_DIR}/app/*"
+     "${SOURCE_DIR}/tests/*" "${SOURCE_DIR}/bench/*" "${SOURCE_DIR}/fuzz/*")
 list(FILTER sources INCLUDE REGEX "\\.(h|cpp)$")
 
 set(problems "")

@@ -1,5 +1,6 @@
 #include "core/cards/brdf_point_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -10,14 +11,14 @@ bool brdfModelUsesFourthParameter(const std::string& brdfModel) {
 
 std::string card4B3Line(const std::string& model, const BrdfPointRecord& r) {
     if (model == "Ross-Li") {
-        return formatText("%10.3f%12.5f%12.6f%12.6f%12.6f%12.6f\n",
+        return formatText(layouts::card4B3RossLi,
                           {r.wavelength, r.parameter1, r.parameter2, r.parameter3, 2.0, 1.0});
     }
     if (model == "Rahman" || model == "Roujean") {
-        return formatText("%10.3f%12.5f%12.6f%12.6f\n",
+        return formatText(layouts::card4B3ThreeParameters,
                           {r.wavelength, r.parameter1, r.parameter2, r.parameter3});
     }
-    return formatText("%10.3f%12.5f%12.6f%12.6f%12.6f\n",
+    return formatText(layouts::card4B3FourParameters,
                       {r.wavelength, r.parameter1, r.parameter2, r.parameter3, r.parameter4});
 }
 

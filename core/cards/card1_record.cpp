@@ -1,5 +1,6 @@
 #include "core/cards/card1_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -56,18 +57,18 @@ Card1Record card1RecordFrom(const Card1Choices& choices) {
 std::string card1Line(const Card1Record& r) {
     if (r.surfaceChoice == surfaceBrdf) {
         return formatText(
-            "%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%s\n",
+            layouts::card1Text,
             {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode,
              1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.surfaceText});
     }
     if (r.surfaceChoice == surfaceValue) {
         return formatText(
-            "%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%7.2f\n",
+            layouts::card1Value,
             {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode,
              1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.albedoValue});
     }
     return formatText(
-        "%c%c%3d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%8.3f%7d\n",
+        layouts::card1Curve,
         {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode, 1,
          1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.surfaceCurve});
 }

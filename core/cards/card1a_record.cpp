@@ -1,5 +1,6 @@
 #include "core/cards/card1a_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -54,7 +55,7 @@ Card1ARecord card1ARecordFrom(const Card1AChoices& c) {
 }
 
 std::string card1ALine(const Card1ARecord& r) {
-    return formatText("%c%c%3d%c%4d%10.5f%s%s %c %c %c %c  %10.3f\n",
+    return formatText(layouts::card1A,
                       {r.disortFlag, r.azimuthFlag, r.streams, r.solarFlag, r.solarSmoothing,
                        r.co2MixingRatio, r.waterVapourText, r.ozoneText, r.solarFileFlag,
                        r.bandModelFlag, r.filterFlag, r.humidityFlag, r.solarConstantFactor});
@@ -63,16 +64,16 @@ std::string card1ALine(const Card1ARecord& r) {
 std::vector<std::string> card1AFollowOnLines(const Card1ARecord& r) {
     std::vector<std::string> lines;
     if (r.solarFileFlag == 't' && r.solarFlag == 't') {
-        lines.push_back("1\n");
+        lines.emplace_back(layouts::card1A1);
     }
     if (r.bandModelFlag == 't') {
-        lines.push_back("DATA/BMP99_01.BIN\n");
+        lines.emplace_back(layouts::card1A2);
     }
     return lines;
 }
 
 std::string filterFileLine(std::string_view fileName) {
-    return formatText("%s\n", {fileName});
+    return formatText(layouts::card1A3, {fileName});
 }
 
 }  // namespace tarvelin

@@ -1,11 +1,12 @@
 #include "core/cards/card2_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
 
 std::string card2Line(const Card2Record& r) {
-    return formatText("  %3d %4d   %2d%5d%5d%5d%10.5f%10.5f%10.5f%10.5f%10.5f\n",
+    return formatText(layouts::card2,
                       {r.aerosolModel, r.season, r.stratosphere, r.navyAirMass, 0, r.vsa,
                        r.visualRange, r.windSpeed, r.windSpeed24h, 0.0, r.surfaceAltitude});
 }

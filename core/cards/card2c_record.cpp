@@ -1,17 +1,17 @@
 #include "core/cards/card2c_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
 
 std::string card2CLine(const Card2CRecord& r) {
-    return formatText("%5d%5d%5d%s\n", {r.levelCount, 0, 0, r.profileTitle});
+    return formatText(layouts::card2C, {r.levelCount, 0, 0, r.profileTitle});
 }
 
 std::string card2C1Line(const ProfileLevel& l) {
     const float* v = l.values;
-    return formatText("%10.3f%10.2e%10.2e%10.2e%10.2e%10.2e%s\n",
-                      {v[0], v[1], v[2], v[3], v[4], v[5], l.word});
+    return formatText(layouts::card2C1, {v[0], v[1], v[2], v[3], v[4], v[5], l.word});
 }
 
 }  // namespace tarvelin

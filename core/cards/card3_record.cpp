@@ -1,5 +1,6 @@
 #include "core/cards/card3_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -17,19 +18,17 @@ Card3DisabledFields card3DisabledFieldsFor(int pathType) {
 }
 
 std::string card3Line(const Card3Record& r) {
-    return formatText(
-        "%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%5d     %10.f\n",
-        {r.observerAltitude, r.targetAltitude, r.zenithAngle, r.range, 0.0, r.earthRadius, 0, 0.0});
+    return formatText(layouts::card3, {r.observerAltitude, r.targetAltitude, r.zenithAngle, r.range,
+                                       0.0, r.earthRadius, 0, 0.0});
 }
 
 std::string card3A1Line(const Card3ARecord& r) {
-    return formatText("%5d%5d%5d%5d\n", {1, 2, r.dayOfYear, 0});
+    return formatText(layouts::card3A1, {1, 2, r.dayOfYear, 0});
 }
 
 std::string card3A2Line(const Card3ARecord& r) {
-    return formatText("%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f%10.3f\n",
-                      {r.observerLatitude, r.observerLongitude, 0.0, 0.0, r.greenwichTime,
-                       r.pathAzimuth, 0.0, 0.0});
+    return formatText(layouts::card3A2, {r.observerLatitude, r.observerLongitude, 0.0, 0.0,
+                                         r.greenwichTime, r.pathAzimuth, 0.0, 0.0});
 }
 
 }  // namespace tarvelin

@@ -1,5 +1,6 @@
 #include "core/cards/card4_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -17,9 +18,8 @@ Card4Record card4RecordFrom(const Card4Choices& c) {
 }
 
 std::string card4Line(const Card4Record& r) {
-    return formatText(
-        "%10.0f%10.0f%10.0f%10.0f%c%c        %c%daa\n",
-        {r.startValue, r.endValue, r.increment, r.fwhm, r.yFlag, r.xFlag, r.xFlag, r.slitCode});
+    return formatText(layouts::card4, {r.startValue, r.endValue, r.increment, r.fwhm, r.yFlag,
+                                       r.xFlag, r.xFlag, r.slitCode});
 }
 
 }  // namespace tarvelin

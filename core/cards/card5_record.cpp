@@ -1,5 +1,6 @@
 #include "core/cards/card5_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -13,7 +14,7 @@ Card5Record card5RecordFrom(int listIndex) {
 }
 
 std::string card5Line(const Card5Record& r) {
-    return formatText("%5d\n", {r.repeatCode});
+    return formatText(layouts::card5, {r.repeatCode});
 }
 
 }  // namespace tarvelin

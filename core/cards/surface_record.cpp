@@ -1,5 +1,6 @@
 #include "core/cards/surface_record.h"
 
+#include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
@@ -24,15 +25,15 @@ SurfaceRecord surfaceRecordFrom(const SurfaceChoices& c) {
 }
 
 std::string card4ALine(const SurfaceRecord& r) {
-    return formatText("%d%9.3f\n", {r.surfaceCount, r.groundTemperature});
+    return formatText(layouts::card4A, {r.surfaceCount, r.groundTemperature});
 }
 
 std::string card4B1Line(const SurfaceRecord& r) {
-    return formatText("%s\n", {r.brdfModel});
+    return formatText(layouts::card4B1, {r.brdfModel});
 }
 
 std::string card4B2Line(const SurfaceRecord& r) {
-    return formatText("%2d%5.2f%5.2f\n", {r.gridPoints, 0.0, 0.0});
+    return formatText(layouts::card4B2, {r.gridPoints, 0.0, 0.0});
 }
 
 }  // namespace tarvelin

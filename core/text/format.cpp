@@ -224,6 +224,19 @@ void appendPadded(std::string& out, std::string_view text, int width, bool leftJ
     }
 }
 
+// A width or precision; one beyond any line's needs is refused as soon as
+// it is read, before it could overflow.
+int readCount(std::string_view format, std::size_t& i) {
+    int count = 0;
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+        count = count * 10 + (format[i++] - '0');
+        if (count > maxPrecision) {
+            throw std::invalid_argument("width or precision out of range");
+        }
+    }
+    return count;
+}
+
 template <class T>
 const T& argumentAs(const FormatArg* arg, char conversion) {
     const T* value = arg ? std::get_if<T>(&arg->value()) : nullptr;
@@ -285,17 +298,10 @@ void appendFormatted(std::string& out, std::string_view format,
             leftJustify = true;
             ++i;
         }
-        int width = 0;
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            width = width * 10 + (format[i++] - '0');
-        }
+        const int width = readCount(format, i);
         int precision = -1;
         if (i < format.size() && format[i] == '.') {
-            precision = 0;
-            ++i;
-            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-                precision = precision * 10 + (format[i++] - '0');
-            }
+            precision = readCount(format, ++i);
         }
         if (i >= format.size()) {
             throw std::invalid_argument("format ends inside a conversion");

@@ -30,8 +30,9 @@ class FormatArg {
 //  - a value exactly halfway between two results is rounded away from zero,
 //  - an exponent always has a sign and at least three digits,
 //  - the decimal point is always '.', whatever the locale.
-// Widths are minimum widths; nothing is ever cut. A conversion that does not
-// match its argument, or a missing argument, throws std::invalid_argument.
+// Widths are minimum widths; nothing is ever cut. A width or precision above
+// 1000, a conversion that does not match its argument, or a missing argument
+// throws std::invalid_argument.
 std::string formatText(std::string_view format, std::initializer_list<FormatArg> args);
 // The same, appended to `out`: many lines written into one buffer.
 void appendFormatted(std::string& out, std::string_view format,

@@ -10,6 +10,7 @@
 #include "gui/forms/choice_list.h"
 #include "gui/forms/single_line_edit.h"
 #include "gui/main_window/about_form.h"
+#include "gui/main_window/deck_check_window.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
@@ -88,9 +89,11 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
 
     // The window's menu, in menu order.
     windowMenu_ = new WindowMenu(
-        this, {
-                  {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
-              });
+        this,
+        {
+            {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
+            {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
+        });
 }
 
 void MainForm::buildAlbedoFrame() {
@@ -157,6 +160,17 @@ void MainForm::enableOk() {
 void MainForm::openAbout() {
     AboutForm about(this);
     about.openModal();
+}
+
+void MainForm::openDeckCheck() {
+    // One check window: asked again, it reads the deck again.
+    if (deckCheck_) {
+        deckCheck_->checkAgain();
+        deckCheck_->raise();
+        deckCheck_->activateWindow();
+        return;
+    }
+    deckCheck_ = openDeckCheckWindow(deckPath_, this);
 }
 
 void MainForm::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 // The main window: the Card 1 form, from which "NEXT" starts a deck run.
 #pragma once
 
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ namespace tarvelin {
 
 class ChoiceList;
 class WindowMenu;
+class DeckCheckWindow;
 
 // Makes what asks for the cards of a run: the card forms for a user, or a
 // script in tests.
@@ -43,6 +45,9 @@ class MainForm : public CardForm {
 
     // The About box, an item of the window's menu (window_menu.h).
     void openAbout();
+    // The check of the deck the way Modtran 4 reads it, in a window beside
+    // this one (from the same menu).
+    void openDeckCheck();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +77,7 @@ class MainForm : public CardForm {
     float albedoValue_ = 0.0F;
     int surfaceChoice_ = surfaceValue;
     std::filesystem::path deckPath_;
+    QPointer<DeckCheckWindow> deckCheck_;
     PrompterFactory prompterFactory_;
     WindowMenu* windowMenu_ = nullptr;
 #ifdef Q_OS_WIN

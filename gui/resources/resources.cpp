@@ -25,6 +25,10 @@ QString aboutMenuText() {
     return QStringLiteral("关于 Tarvelin(&A)...");
 }
 
+QString checkMenuText() {
+    return QStringLiteral("Chec&k tape5");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }

@@ -11,6 +11,10 @@ QIcon programIcon();
 // String 101: the About item of the window menu, and its command code.
 QString aboutMenuText();
 inline constexpr unsigned aboutCommand = 0x0010;
+// The item that checks the deck the way Modtran 4 reads it ('k': the Windows
+// system menu's own items take 'c').
+QString checkMenuText();
+inline constexpr unsigned checkCommand = 0x0020;
 
 QString aboutCaption();
 QString aboutVersionText();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/reading/deck_reader.h"
 #include "tests/common/test_folder.h"
+#include "tests/core/deck_reading_summary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::nativeLineEnds;
+
+using test::cardsRead;
+using test::listing;
+using test::problemsFound;
+
+// How Modtran 4 reads a deck: its cards with their lines, then its problems.
+::testing::AssertionResult readsAs(const std::string& deck, const std::string& cards,
+                                   const std::vector<std::string>& problems = {}) {
+    const DeckReading reading = readDeck(deck);
+    if (cardsRead(reading) != cards || problemsFound(reading) != problems) {
+        return ::testing::AssertionFailure() << "the deck reads as\n" << listing(reading);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 Card1Choices withBrdf(int brdfOrLamber) {
     Card1Choices choices;
@@ -115,6 +131,7 @@ TEST_F(DeckRunTest, DefaultRunWritesTheSixLineDeck) {
             "         0         0         1         1tw        w2aa\n"
             "    0\n"));
     EXPECT_EQ(prompter.asked, (std::vector<std::string>{"1A/0", "2", "3/2", "4", "5"}));
+    EXPECT_TRUE(readsAs(folder.read("tape5"), "1:1 1A:2 2:3 3:4 4:5 5:6"));
 }
 
 TEST_F(DeckRunTest, CancelledFormsLeaveOnlyTheirOwnLinesOut) {
@@ -126,12 +143,17 @@ TEST_F(DeckRunTest, CancelledFormsLeaveOnlyTheirOwnLinesOut) {
         nativeLineEnds(
             "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
             "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"));
+    // Modtran 4 stops where Card 2 is missing.
+    EXPECT_TRUE(readsAs(folder.read("tape5"), "1:1 1A:2 2:-!", {"error end-of-file 3:0 2"}));
 }
 
 TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
     struct Case {
         Card1Choices choices;
         std::vector<std::string> asked;
+        // How Modtran 4 reads the deck.
+        const char* cards;
+        std::vector<std::string> problems;
     };
     auto choices = [](int profile, int im, int execution, int surface, int brdfOrLamber) {
         Card1Choices c;
@@ -142,23 +164,57 @@ TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
         c.brdfOrLamber = brdfOrLamber;
         return c;
     };
+    const char* const plain = "1:1 1A:2 2:3 3:4 4:5 5:6";
+    const char* const withProfile = "1:1 1A:2 2:3 2C:4 2C1:5 3:6 4:7 5:8";
+    // Card 2C1 reads 14 characters after its reals; the profile's 15th lands
+    // in the column it skips.
+    const std::vector<std::string> profileWarning = {"warning ignored-text 5:75 2C1"};
     const Case cases[] = {
-        {choices(7, 0, 0, 13, -1), {"1A/0", "2", "3/2", "4", "5"}},
-        {choices(7, 1, 0, 13, -1), {"1A/0", "2", "2C", "3/2", "4", "5"}},
-        {choices(0, 0, 0, 13, -1), {"1A/0", "2", "2C", "3/2", "4", "5"}},
-        {choices(0, 1, 0, 13, -1), {"1A/0", "2", "2C", "3/2", "4", "5"}},
-        {choices(6, 1, 0, 13, -1), {"1A/0", "2", "3/2", "4", "5"}},
-        {choices(6, 0, 2, 13, -1), {"1A/0", "2", "3/2", "3A", "4", "5"}},
-        {choices(6, 0, 1, 12, -1), {"1A/0", "2", "3/2", "4", "5"}},
-        {choices(6, 0, 3, 5, -1), {"1A/0", "2", "3/2", "4", "5"}},
-        {choices(6, 0, 0, 11, 1), {"1A/0", "2", "3/2", "4", "4A/ LAMBER", "4L", "5"}},
-        {choices(6, 0, 0, 11, -1), {"1A/0", "2", "3/2", "4", "4A/ LAMBER", "4L", "5"}},
-        {choices(6, 0, 0, 11, 0), {"1A/0", "2", "3/2", "4", "4A/   BRDF", "5"}},
+        {choices(7, 0, 0, 13, -1), {"1A/0", "2", "3/2", "4", "5"}, plain, {}},
+        {choices(7, 1, 0, 13, -1),
+         {"1A/0", "2", "2C", "3/2", "4", "5"},
+         withProfile,
+         profileWarning},
+        // "Horizontal" with IM 0: Card 2C is written, but Modtran 4 reads it
+        // only with IM 1, so the Card 2C line is read as Card 3.
+        {choices(0, 0, 0, 13, -1),
+         {"1A/0", "2", "2C", "3/2", "4", "5"},
+         "1:1 1A:2 2:3 3:4!",
+         {"warning implied-decimals 4:1 3 H1", "warning blanks-as-zeros 4:1 3 H1",
+          "error unreadable-field 4:11 3 H2"}},
+        {choices(0, 1, 0, 13, -1),
+         {"1A/0", "2", "2C", "3/2", "4", "5"},
+         withProfile,
+         profileWarning},
+        {choices(6, 1, 0, 13, -1), {"1A/0", "2", "3/2", "4", "5"}, plain, {}},
+        {choices(6, 0, 2, 13, -1),
+         {"1A/0", "2", "3/2", "3A", "4", "5"},
+         "1:1 1A:2 2:3 3:4 3A1:5 3A2:6 4:7 5:8",
+         {}},
+        {choices(6, 0, 1, 12, -1), {"1A/0", "2", "3/2", "4", "5"}, plain, {}},
+        // "Irradiance": Modtran 4 reads Card 3 in its alternate form.
+        {choices(6, 0, 3, 5, -1),
+         {"1A/0", "2", "3/2", "4", "5"},
+         "1:1 1A:2 2:3 3alt:4 4:5 5:6",
+         {"warning ignored-text 4:36 3", "warning ignored-text 4:80 3"}},
+        {choices(6, 0, 0, 11, 1),
+         {"1A/0", "2", "3/2", "4", "4A/ LAMBER", "4L", "5"},
+         "1:1 1A:2 2:3 3:4 4:5 4A:6 4L1:7 4L2:8 5:9",
+         {}},
+        {choices(6, 0, 0, 11, -1),
+         {"1A/0", "2", "3/2", "4", "4A/ LAMBER", "4L", "5"},
+         "1:1 1A:2 2:3 3:4 4:5 4A:6 4L1:7 4L2:8 5:9",
+         {}},
+        {choices(6, 0, 0, 11, 0),
+         {"1A/0", "2", "3/2", "4", "4A/   BRDF", "5"},
+         "1:1 1A:2 2:3 3:4 4:5 4A:6 4B1:7 4B2:8 5:9",
+         {}},
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;
-        run(c.choices, prompter);
+        const std::string deck = run(c.choices, prompter);
         EXPECT_EQ(prompter.asked, c.asked);
+        EXPECT_TRUE(readsAs(deck, c.cards, c.problems)) << deck;
     }
 }
 
@@ -177,12 +233,16 @@ TEST_F(DeckRunTest, WritesTheFollowOnLinesOfCard1AInOrder) {
     EXPECT_NE(deck.find(nativeLineEnds("0.000\n1\nDATA/BMP99_01.BIN\nf.flt\n")), std::string::npos)
         << deck;
     EXPECT_EQ(prompter.asked.front(), "1A/1");
+    EXPECT_TRUE(readsAs(deck, "1:1 1A:2 1A1:3 1A2:4 1A3:5 2:-!", {"error end-of-file 6:0 2"}));
 
     ScriptedPrompter cancelled;
     cancelled.card1ARecord = card1ARecordFrom(choices);
     cancelled.cancel = {"1A3", "2", "3", "4", "5"};
-    EXPECT_EQ(run(card1, cancelled).substr(deck.find(nativeLineEnds("0.000\n1\n"))),
+    const std::string noFilter = run(card1, cancelled);
+    EXPECT_EQ(noFilter.substr(deck.find(nativeLineEnds("0.000\n1\n"))),
               nativeLineEnds("0.000\n1\nDATA/BMP99_01.BIN\n"));
+    // Card 1A still asks for the filter file: Modtran 4 looks for its line.
+    EXPECT_TRUE(readsAs(noFilter, "1:1 1A:2 1A1:3 1A2:4 1A3:-!", {"error end-of-file 5:0 1A3"}));
 }
 
 TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
@@ -195,6 +255,10 @@ TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
                                        "4.00e+000 5.00e+000 6.00e+000ABH666666666666\n")),
               std::string::npos)
         << deck;
+    // IM is 0: Modtran 4 does not read Card 2C and takes its line for Card 3.
+    EXPECT_TRUE(readsAs(deck, "1:1 1A:2 2:3 3:4!",
+                        {"warning implied-decimals 4:1 3 H1", "warning blanks-as-zeros 4:1 3 H1",
+                         "error unreadable-field 4:11 3 H2"}));
 }
 
 TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
@@ -210,6 +274,9 @@ TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
         std::string::npos)
         << deck;
     EXPECT_EQ(std::count(prompter.asked.begin(), prompter.asked.end(), "point"), 3);
+    // Card 4B2 promises three points: Modtran 4 looks for the third past the end.
+    EXPECT_TRUE(readsAs(deck, "1:1 1A:2 2:3 3:4 4:5 4A:6 4B1:7 4B2:8 4B3:9 4B3:10 4B3:-!",
+                        {"error end-of-file 11:0 4B3"}));
 
     ScriptedPrompter noPoints;
     noPoints.surfaceRecord = surfaceRecordFrom({0, 0, 0.0F, 0});
@@ -217,6 +284,7 @@ TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
     EXPECT_NE(empty.find(nativeLineEnds("Walthall\n 0 0.00 0.00\n    0\n")), std::string::npos)
         << empty;
     EXPECT_EQ(std::count(noPoints.asked.begin(), noPoints.asked.end(), "point"), 0);
+    EXPECT_TRUE(readsAs(empty, "1:1 1A:2 2:3 3:4 4:5 4A:6 4B1:7 4B2:8 5:9"));
 }
 
 TEST_F(DeckRunTest, LamberBranchAndCancelledSurfaceForm) {
@@ -224,12 +292,16 @@ TEST_F(DeckRunTest, LamberBranchAndCancelledSurfaceForm) {
     const std::string deck = run(withBrdf(1), lamber);
     EXPECT_NE(deck.find(nativeLineEnds("w2aa\n1    0.000\nalb.dat\n5\n    0\n")), std::string::npos)
         << deck;
+    EXPECT_TRUE(readsAs(deck, "1:1 1A:2 2:3 3:4 4:5 4A:6 4L1:7 4L2:8 5:9"));
 
     ScriptedPrompter cancelled;
     cancelled.cancel = {"4A"};
     const std::string noSurface = run(withBrdf(1), cancelled);
     EXPECT_NE(noSurface.find(nativeLineEnds("w2aa\n    0\n")), std::string::npos) << noSurface;
     EXPECT_EQ(std::count(cancelled.asked.begin(), cancelled.asked.end(), "4L"), 0);
+    // Card 1 still names LAMBER: the Card 5 line is read as Card 4A.
+    EXPECT_TRUE(
+        readsAs(noSurface, "1:1 1A:2 2:3 3:4 4:5 4A:6 4L1:-!", {"error end-of-file 7:0 4L1"}));
 }
 
 TEST_F(DeckRunTest, SecondRunReplacesTheFirst) {
@@ -242,6 +314,7 @@ TEST_F(DeckRunTest, SecondRunReplacesTheFirst) {
     const std::string deck = run(ice, second);
     EXPECT_EQ(std::count(deck.begin(), deck.end(), '\n'), 2) << deck;
     EXPECT_NE(deck.find(nativeLineEnds("    -31\n")), std::string::npos);
+    EXPECT_TRUE(readsAs(deck, "1:1 1A:2 2:-!", {"error end-of-file 3:0 2"}));
 }
 
 TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {

@@ -4,16 +4,23 @@
 
 #include "tests/common/german_locale.h"
 
-#include <algorithm>
 #include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/common/exact_decimal.h"
 
 namespace tarvelin {
 namespace {
+
+using test::oracleFixed;
+using test::oracleGeneral;
+using test::oracleScientific;
 
 struct FormatCase {
     const char* format;
@@ -95,6 +102,10 @@ TEST(Format, RefusesArgumentsThatDoNotMatchTheConversions) {
     EXPECT_THROW(formatText("%d", {1, 2}), std::invalid_argument);
     EXPECT_THROW(formatText("%x", {1}), std::invalid_argument);
     EXPECT_THROW(formatText("%5.2s", {"abc"}), std::invalid_argument);
+    // Beyond any line's needs, and beyond an int: refused, never wrapped.
+    EXPECT_THROW(formatText("%1001d", {1}), std::invalid_argument);
+    EXPECT_THROW(formatText("%.99999999999f", {1.0}), std::invalid_argument);
+    EXPECT_THROW(formatText("%9090209020d", {1}), std::invalid_argument);
 }
 
 TEST(Format, IgnoresTheProcessLocale) {
@@ -105,111 +116,6 @@ TEST(Format, IgnoresTheProcessLocale) {
     }
     EXPECT_EQ(formatText("%10.3f%10.2e%g", {288.15, 1013.25, 23.5}), "   288.150 1.01e+00323.5");
     std::setlocale(LC_ALL, saved.c_str());
-}
-
-// Independent exact method: a double is m * 2^e, so its decimal expansion is
-// m * 2^e (e >= 0) or m * 5^-e shifted -e places (e < 0), done in decimal
-// string arithmetic and rounded by hand.
-std::string multiplySmall(std::string digits, int factor) {
-    int carry = 0;
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        const int product = (*it - '0') * factor + carry;
-        *it = static_cast<char>('0' + product % 10);
-        carry = product / 10;
-    }
-    while (carry) {
-        digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-        carry /= 10;
-    }
-    return digits;
-}
-
-struct ExactDecimal {
-    std::string digits;  // all digits, no leading zeros except "0"
-    int fractionDigits;  // how many of them stand after the point
-};
-
-ExactDecimal exactDecimal(double magnitude) {
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent);  // magnitude = f * 2^exponent
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    exponent -= 53;
-    ExactDecimal result{std::to_string(mantissa), 0};
-    for (; exponent > 0; --exponent) {
-        result.digits = multiplySmall(result.digits, 2);
-    }
-    for (; exponent < 0; ++exponent) {
-        result.digits = multiplySmall(result.digits, 5);
-        ++result.fractionDigits;
-    }
-    return result;
-}
-
-std::string roundUpDigits(std::string digits) {
-    int i = static_cast<int>(digits.size()) - 1;
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-        digits[static_cast<std::size_t>(i--)] = '0';
-    }
-    if (i < 0) {
-        return "1" + digits;
-    }
-    ++digits[static_cast<std::size_t>(i)];
-    return digits;
-}
-
-std::string oracleFixed(double value, int precision) {
-    ExactDecimal exact = exactDecimal(std::fabs(value));
-    // Make room for at least one integer digit and precision + 1 fraction digits.
-    if (exact.fractionDigits < precision + 1) {
-        exact.digits.append(static_cast<std::size_t>(precision + 1 - exact.fractionDigits), '0');
-        exact.fractionDigits = precision + 1;
-    }
-    if (static_cast<int>(exact.digits.size()) <= exact.fractionDigits) {
-        exact.digits.insert(
-            0, static_cast<std::size_t>(exact.fractionDigits + 1) - exact.digits.size(), '0');
-    }
-    const std::size_t keep = exact.digits.size() - static_cast<std::size_t>(exact.fractionDigits) +
-                             static_cast<std::size_t>(precision);
-    std::string kept = exact.digits.substr(0, keep);
-    if (exact.digits[keep] >= '5') {
-        kept = roundUpDigits(kept);
-    }
-    kept.erase(0, std::min(kept.find_first_not_of('0'),
-                           kept.size() - static_cast<std::size_t>(precision) - 1));
-    if (precision > 0) {
-        kept.insert(kept.size() - static_cast<std::size_t>(precision), 1, '.');
-    }
-    // One character at a time: GCC 12 warns wrongly (-Wrestrict) on "-" + kept.
-    if (std::signbit(value)) {
-        kept.insert(0, 1, '-');
-    }
-    return kept;
-}
-
-std::string oracleScientific(double value, int precision) {
-    ExactDecimal exact = exactDecimal(std::fabs(value));
-    const std::size_t first = exact.digits.find_first_not_of('0');
-    std::string significant = first == std::string::npos ? "0" : exact.digits.substr(first);
-    int exponent = first == std::string::npos
-                       ? 0
-                       : static_cast<int>(exact.digits.size() - first) - 1 - exact.fractionDigits;
-    significant.append(static_cast<std::size_t>(precision) + 2, '0');
-    std::string kept = significant.substr(0, static_cast<std::size_t>(precision) + 1);
-    if (significant[static_cast<std::size_t>(precision) + 1] >= '5') {
-        kept = roundUpDigits(kept);
-        if (kept.size() > static_cast<std::size_t>(precision) + 1) {
-            kept.pop_back();
-            ++exponent;
-        }
-    }
-    std::string text = kept.substr(0, 1);
-    if (precision > 0) {
-        text += '.';
-        text.append(kept, 1);
-    }
-    std::string exponentDigits = std::to_string(std::abs(exponent));
-    exponentDigits.insert(0, exponentDigits.size() < 3 ? 3 - exponentDigits.size() : 0, '0');
-    return (std::signbit(value) ? "-" : "") + text + (exponent < 0 ? "e-" : "e+") + exponentDigits;
 }
 
 TEST(Format, MatchesExactDecimalRoundingOverManyFloats) {
@@ -237,6 +143,8 @@ TEST(Format, MatchesExactDecimalRoundingOverManyFloats) {
                     << "%." << precision << "f of " << value;
                 ASSERT_EQ(scientificText(value, precision), oracleScientific(value, precision))
                     << "%." << precision << "e of " << value;
+                ASSERT_EQ(generalText(value, precision + 1), oracleGeneral(value, precision + 1))
+                    << "%." << precision + 1 << "g of " << value;
                 ++checked;
             }
         }

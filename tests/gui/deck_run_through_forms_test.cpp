@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/reading/deck_reader.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/main_form.h"
 #include "tests/common/test_folder.h"
+#include "tests/core/deck_reading_summary.h"
 #include "tests/gui/ui_driver.h"
 
 namespace tarvelin {
@@ -29,6 +31,16 @@ class DeckRunThroughFormsTest : public ::testing::Test {
     }
 
     std::string deck() const { return folder_.read("tape5"); }
+
+    // How Modtran 4 reads the deck: its cards with their lines, then its problems.
+    ::testing::AssertionResult deckReadsAs(const std::string& cards,
+                                           const std::vector<std::string>& problems = {}) const {
+        const DeckReading reading = readDeck(deck());
+        if (test::cardsRead(reading) != cards || test::problemsFound(reading) != problems) {
+            return ::testing::AssertionFailure() << "the deck reads as\n" << test::listing(reading);
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     // Presses NEXT from the keyboard and lets `script` answer the forms.
     void runWith(ModalScript& script) {
@@ -73,6 +85,7 @@ TEST_F(DeckRunThroughFormsTest, ConfirmingEveryFormAsItOpensWritesTheSixLineDeck
     }
     runWith(script);
     EXPECT_EQ(deck(), defaultDeck);
+    EXPECT_TRUE(deckReadsAs("1:1 1A:2 2:3 3:4 4:5 5:6"));
     EXPECT_EQ(captions_,
               QStringList({"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 3",
                            "Modtran 4v Input Control Card 4", "Modtran 4v Input Card5"}));
@@ -87,6 +100,7 @@ TEST_F(DeckRunThroughFormsTest, ConfirmingEveryFormAsItOpensWritesTheSixLineDeck
     runWith(second);
     EXPECT_EQ(deck(),
               defaultDeck.substr(0, defaultDeck.find('\n', defaultDeck.find('\n') + 1) + 1));
+    EXPECT_TRUE(deckReadsAs("1:1 1A:2 2:-!", {"error end-of-file 3:0 2"}));
 }
 
 TEST_F(DeckRunThroughFormsTest, RadianceWithAHorizontalProfileOpensCard2CAndCard3A) {
@@ -106,6 +120,8 @@ TEST_F(DeckRunThroughFormsTest, RadianceWithAHorizontalProfileOpensCard2CAndCard
               QStringList({"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 2c and 2c1",
                            "Tarvelin Card 3", "Modtran 4v1 Input Card 3a1 3a2",
                            "Modtran 4v Input Control Card 4", "Modtran 4v Input Card5"}));
+    // Only Card 1 and the dismissed Card 1A's line are written.
+    EXPECT_TRUE(deckReadsAs("1:1 1A:2 2:-!", {"error end-of-file 3:0 2"}));
 }
 
 TEST_F(DeckRunThroughFormsTest, BrdfBranchWritesTheModelGridAndOneLinePerConfirmedPoint) {
@@ -157,6 +173,10 @@ TEST_F(DeckRunThroughFormsTest, BrdfBranchWritesTheModelGridAndOneLinePerConfirm
     EXPECT_EQ(captions_,
               QStringList({"Modtran 4v Input Card 4A 4B1 4B2 ", "Modtran 4v Input Card 4b3",
                            "Modtran 4v Input Card 4b3", "Modtran 4v Input Card 4b3"}));
+    // Card 4B2 promises three points but the cancelled one is missing:
+    // Modtran 4 takes the Card 5 line for the third and then runs out of lines.
+    EXPECT_TRUE(deckReadsAs("1:1 1A:2 2:3 3:4 4:5 4A:6 4B1:7 4B2:8 4B3:9 4B3:10 4B3:11!",
+                            {"error end-of-file 12:0 4B3 PARAMS(1)"}));
 }
 
 TEST_F(DeckRunThroughFormsTest, LamberBranchWritesTheAlbedoFileAndCurve) {
@@ -182,6 +202,7 @@ TEST_F(DeckRunThroughFormsTest, LamberBranchWritesTheAlbedoFileAndCurve) {
               std::string::npos)
         << written;
     EXPECT_EQ(captions_, QStringList({"Modtran 4v Input Card 4L1 and 4L2"}));
+    EXPECT_TRUE(deckReadsAs("1:1 1A:2 2:3 3:4 4:5 4A:6 4L1:7 4L2:8 5:9"));
 }
 
 TEST_F(DeckRunThroughFormsTest, Card1AFollowOnLinesAndAConvertedProfileGoIntoTheDeck) {
@@ -227,6 +248,10 @@ TEST_F(DeckRunThroughFormsTest, Card1AFollowOnLinesAndAConvertedProfileGoIntoThe
                   "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n"
                   "     1.000 9.00e+002 2.80e+002 4.00e+001 0.00e+000 0.00e+000ABH666666666666\n"));
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "nprof.txt"));
+    // Card 2 was cancelled and IM is 0 (no Card 2C for Modtran 4): the Card
+    // 2C line is read as Card 2 and its title stops it.
+    EXPECT_TRUE(
+        deckReadsAs("1:1 1A:2 1A1:3 1A2:4 1A3:5 2:6!", {"error unreadable-field 6:16 2 ICSTL"}));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -33,6 +35,7 @@
 
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
+#include "gui/main_window/deck_check_window.h"
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/resources/resources.h"
@@ -498,6 +501,8 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
 }
 
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
+const QString checkItem = QStringLiteral("Chec&k tape5");
+const QStringList windowItems = {aboutItem, checkItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -507,9 +512,11 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
         QString text;
         unsigned command;
         QString opens;  // the caption of the window the item opens
+        bool modal;
     };
     const Item items[] = {
-        {aboutItem, resources::aboutCommand, "关于 Tarvelin"},
+        {aboutItem, resources::aboutCommand, "关于 Tarvelin", true},
+        {checkItem, resources::checkCommand, "Check tape5", false},
     };
     const auto window = reinterpret_cast<HWND>(form().winId());
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -529,11 +536,24 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
         for (const unsigned lowBits : {0U, 0x2U}) {
             QString caption;
             ModalScript opened;
-            opened.then([&caption](QWidget* modal) {
-                caption = modal->windowTitle();
-                pressKey(modal, Qt::Key_Escape);
-            });
+            if (item.modal) {
+                opened.then([&caption](QWidget* modal) {
+                    caption = modal->windowTitle();
+                    pressKey(modal, Qt::Key_Escape);
+                });
+            }
             SendMessageW(window, WM_SYSCOMMAND, item.command | lowBits, 0);
+            for (QWidget* other : QApplication::topLevelWidgets()) {
+                if (!item.modal && other != &form() && other->isVisible()) {
+                    caption = other->windowTitle();
+                    // Closed and gone, as a user's click leaves it.
+                    const QPointer<QWidget> closed = other;
+                    other->close();
+                    for (int wait = 0; closed && wait < 100; ++wait) {
+                        QTest::qWait(20);
+                    }
+                }
+            }
             EXPECT_TRUE(opened.finished()) << item.text.toStdString();
             EXPECT_EQ(caption, item.opens) << item.text.toStdString();
         }
@@ -585,12 +605,12 @@ TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
         MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
         pressKey(&form(), c.key, c.modifiers);
         ASSERT_TRUE(menu.ran()) << c.control;
-        EXPECT_EQ(menu.items().back(), aboutItem) << c.control;
+        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems) << c.control;
         if (c.editMenu) {
             EXPECT_TRUE(isEditMenu(menu.items())) << c.control;
-            EXPECT_EQ(menu.items().at(menu.items().size() - 2), "") << "a separator first";
+            EXPECT_EQ(menu.items().at(menu.items().size() - 3), "") << "a separator first";
         } else {
-            EXPECT_EQ(menu.items(), QStringList{aboutItem}) << c.control;
+            EXPECT_EQ(menu.items(), windowItems) << c.control;
         }
         EXPECT_EQ(test::controlOf(form().focusWidget()), control) << c.control;
     }
@@ -613,7 +633,7 @@ TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
         QTest::mouseClick(form().windowHandle(), Qt::RightButton, {},
                           control->mapTo(&form(), QPoint(2, 2)));
         ASSERT_TRUE(menu.ran()) << control->accessibleName().toStdString();
-        EXPECT_EQ(menu.items().back(), aboutItem);
+        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems);
         EXPECT_EQ(isEditMenu(menu.items()), editMenu) << control->accessibleName().toStdString();
     }
 }
@@ -685,6 +705,31 @@ TEST_F(MainFormTest, AboutOpensFromTheKeyboardAloneAndNothingTypedIsLost) {
     }
 }
 
+TEST_F(MainFormTest, CheckTape5OpensFromTheKeyboardBesideTheWindowAndReadsTheDeckAgain) {
+    // The run's deck (Card 1, then Card 1A as it opens) stops before Card 2.
+    next();
+    pressKey(&form(), Qt::Key_Tab);
+    MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
+    pressKey(&form(), Qt::Key_Menu);
+    ASSERT_TRUE(menu.ran());
+    auto* window = form().findChild<DeckCheckWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->deck(), fs::absolute(form().deckPath()));
+    auto* view = window->findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->toPlainText().contains("Card 2")) << view->toPlainText().toStdString();
+
+    // Asked again after the deck changed: the same window, read again.
+    fs::remove("tape5");
+    MenuScript again([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
+    pressKey(&form(), Qt::Key_Menu);
+    ASSERT_TRUE(again.ran());
+    EXPECT_EQ(form().findChildren<DeckCheckWindow*>().size(), 1);
+    EXPECT_NE(view->toPlainText(), QString()) << "a missing deck is said in the window";
+    EXPECT_FALSE(view->toPlainText().contains("Card 2"));
+}
 #endif
 
 TEST(Fonts, AChineseFontCoversTheButtonTexts) {

@@ -2,6 +2,7 @@
 # brings beside itself. A new program adds its binary and its man page here.
 set(expected_files
     bin/tarvelin
+    bin/tarvelin-check
     share/applications/org.tarvelin.tarvelin.desktop
     share/doc/tarvelin/copyright
     share/icons/hicolor/16x16/apps/tarvelin.png
@@ -13,6 +14,7 @@ set(expected_files
     share/icons/hicolor/128x128/apps/tarvelin.png
     share/icons/hicolor/256x256/apps/tarvelin.png
     share/icons/hicolor/scalable/apps/tarvelin.svg
+    share/man/man1/tarvelin-check.1.gz
     share/man/man1/tarvelin.1.gz
     share/metainfo/org.tarvelin.tarvelin.metainfo.xml)
 

@@ -1,0 +1,33 @@
+// Reading a deck card by card the way Modtran 4 reads it (the table of
+// deck_cards.h), from a file, a stream or bytes in memory.
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "core/reading/deck_reading.h"
+
+namespace tarvelin {
+
+// Reads line by line, keeping only what a card needs, and stops at the first
+// error. Time is linear in what is read; memory does not grow with the
+// length of a line or of the file (only with the size of one card).
+DeckVerdict readDeck(std::streambuf& input, DeckReadSink& sink);
+DeckVerdict readDeck(std::istream& input, DeckReadSink& sink);
+// A deck held in memory, any bytes (the entry for fuzzing).
+DeckVerdict readDeck(std::string_view bytes, DeckReadSink& sink);
+// Everything collected, for small decks.
+DeckReading readDeck(std::string_view bytes);
+
+struct DeckFileResult {
+    // Non-empty when the file could not be opened or read, naming the file
+    // and the reason; the verdict then covers what was read before.
+    std::string error;
+    DeckVerdict verdict;
+};
+DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink);
+
+}  // namespace tarvelin

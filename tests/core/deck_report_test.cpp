@@ -1,0 +1,62 @@
+// Showing what a deck holds: any bytes stay valid text, and the JSON report.
+#include "core/reading/deck_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/reading/deck_reader.h"
+#include "core/reading/shown_text.h"
+#include "tests/common/json_syntax.h"
+
+namespace tarvelin {
+namespace {
+
+TEST(DeckReportTest, AnyBytesAreShownAsValidText) {
+    struct Case {
+        std::string bytes;
+        const char* quoted;  // text output, in quotes
+        const char* json;    // a JSON string
+    };
+    const Case cases[] = {
+        {"BRDF", "\"BRDF\"", "\"BRDF\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\"", "\"a\\\"b\\\\c\""},
+        {"Gräs 雪 😀", "\"Gräs 雪 😀\"", "\"Gräs 雪 😀\""},
+        {std::string("\0\t\r\x7f", 4), "\"\\x00\\x09\\x0D\\x7F\"",
+         "\"\\u0000\\u0009\\u000D\\u007F\""},
+        {"gr\xe4s", "\"gr\\xE4s\"", "\"gr\\ufffds\""},                         // Latin-1
+        {"\xc3", "\"\\xC3\"", "\"\\ufffd\""},                                  // cut off
+        {"\xc0\xaf", "\"\\xC0\\xAF\"", "\"\\ufffd\\ufffd\""},                  // overlong
+        {"\xed\xa0\x80", "\"\\xED\\xA0\\x80\"", "\"\\ufffd\\ufffd\\ufffd\""},  // surrogate
+        {"\xf4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\"", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quotedText(c.bytes), c.quoted);
+        EXPECT_EQ(jsonString(c.bytes), c.json);
+    }
+    EXPECT_EQ(printableText("/data/\"x\"\xff"), "/data/\"x\"\\xFF");
+}
+
+TEST(DeckReportTest, JsonKeepsAtMostItsLimitOfProblems) {
+    const std::string deck =
+        "TS  6    2    0    0    1    1    1    1    1    1    1    0    0     288   0.00\n"
+        "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+        "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+        "     0.000     0.000         1         2     0.000     0.000    0              0\n"
+        "         0         0         1         1tw        w2aa\n"
+        "    0\n";
+    std::ostringstream out;
+    JsonReport report(out, 2);
+    report.beginDeck("tape5");
+    const DeckVerdict verdict = readDeck(deck, report);
+    report.endDeck(verdict, "");
+    report.end(0);
+    EXPECT_EQ(verdict.warnings, 3);
+    EXPECT_EQ(test::JsonSyntax::problemIn(out.str()), "") << out.str();
+    EXPECT_NE(out.str().find("\"problemsNotListed\": 1"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"field\": \"ANGLE\""), std::string::npos);
+    EXPECT_EQ(out.str().find("\"field\": \"RANGE\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvelin
