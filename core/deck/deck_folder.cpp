@@ -29,7 +29,8 @@ std::string deckFolderProblem(const std::filesystem::path& folder) {
     }
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
-    const std::string shown = (absolute.empty() ? folder : absolute).lexically_normal().string();
+    // UTF-8, not string(): on Windows that throws for a name outside the code page.
+    const std::string shown = utf8Path((absolute.empty() ? folder : absolute).lexically_normal());
 
     std::random_device random;
     int error = EEXIST;
