@@ -80,23 +80,20 @@ class ConversionDialog : public QDialog {
 
 }  // namespace
 
-Card2CForm::Card2CForm(QWidget* parent) : CardForm("Tarvelin Card 2c and 2c1", parent) {
+Card2CForm::Card2CForm(QWidget* parent) : RecordForm("Tarvelin Card 2c and 2c1", parent) {
     QLineEdit* title = addField("Title of the Profile:");
     QLineEdit* levels = addField("Numbers of Level:");
     QLineEdit* fileName = addField("File Name of the Profile:");
-    componentModel_ =
-        addChoice("Other Component Choiced from:",
-                  {"Tropocal", "Mid_Latitued Summer", "Mid_Latitued Winter", "Sub_Arctic Summer",
-                   "Sub_Arctic Winter", "US Standard Atmosphere"},
-                  5);
+    addChoice("Other Component Choiced from:", componentModelChoices(), &record_.componentModel);
     addButton("Next", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
     QPushButton* browse = addButtonBeside(fileName, "Browse");
     connect(browse, &QPushButton::clicked, this, &Card2CForm::browse);
 
-    storeText(title, &profileTitle_);
-    storeText(fileName, &fileName_);
-    storeInteger(levels, &levels_);
+    bindField(title, &record_.profileTitle);
+    bindField(fileName, &record_.profileSource);
+    // Stored like any integer field, but the deck counts the converted levels.
+    bindField(levels, &record_.statedLevelCount);
 
     // The title is stored as it is typed, so "Browse" showing the stored
     // values never loses it.
@@ -106,7 +103,7 @@ Card2CForm::Card2CForm(QWidget* parent) : CardForm("Tarvelin Card 2c and 2c1", p
 
 void Card2CForm::browse() {
     if (const auto chosen = chooseFileToOpen(this)) {
-        fileName_ = toSystemText(*chosen);
+        record_.profileSource = pathFromText(*chosen);
         showStoredValues();
     }
 }
@@ -156,8 +153,8 @@ QString Card2CForm::runWithProgress(ConversionProgress& progress,
         } else if (clock.elapsed() >= progressDelayMs) {
             dialog = std::make_unique<ConversionDialog>(
                 windowTitle(),
-                tr("Converting the profile \"%1\"...").arg(fromSystemText(fileName_)), progress,
-                this);
+                tr("Converting the profile \"%1\"...").arg(textFromPath(record_.profileSource)),
+                progress, this);
             dialog->show();
             loop.quit();  // on with the user's input
         }
@@ -175,15 +172,14 @@ QString Card2CForm::runWithProgress(ConversionProgress& progress,
     }
     if (!failure.empty()) {
         return tr("Cannot convert the profile \"%1\": %2")
-            .arg(fromSystemText(fileName_), QString::fromStdString(failure));
+            .arg(textFromPath(record_.profileSource), QString::fromStdString(failure));
     }
     return {};
 }
 
 bool Card2CForm::confirmStep() {
-    // A typed list (index -1) gives model 0.
-    const int modelNumber = componentModel_->choiceIndex() + 1;
-    const std::string source = fileName_;
+    const int modelNumber = record_.componentModel;
+    const std::string source = record_.profileSource.string();
     const std::string target = convertedProfilePath(source);
     auto inRange = [](int count) { return count >= minProfileLevels && count <= maxProfileLevels; };
     ConversionProgress progress;
@@ -200,23 +196,23 @@ bool Card2CForm::confirmStep() {
         return false;
     }
     if (!conversion.error.empty()) {
-        reportProblem(fromSystemText(conversion.error));
+        reportProblem(QString::fromLocal8Bit(conversion.error));
         return false;
     }
     const int count = conversion.levelCount;
     if (!inRange(count)) {
         reportProblem(tr("The profile \"%1\" has %2 levels; Card 2C takes %3 to %4 levels.")
-                          .arg(fromSystemText(source), QString::fromStdString(showInteger(count)),
+                          .arg(textFromPath(record_.profileSource),
+                               QString::fromStdString(showInteger(count)),
                                QString::fromStdString(showInteger(minProfileLevels)),
                                QString::fromStdString(showInteger(maxProfileLevels))));
         return false;
     }
     if (!converted.error.empty()) {
-        reportProblem(fromSystemText(converted.error));
+        reportProblem(QString::fromLocal8Bit(converted.error));
         return false;
     }
     record_.levelCount = count;
-    record_.profileTitle = profileTitle_;
     record_.convertedPath = target;
     record_.levels = std::move(converted.levels);
     return true;

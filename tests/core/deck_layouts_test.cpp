@@ -34,12 +34,11 @@ struct LineCase {
 TEST(DeckLayouts, EveryCardLineFitsItsLayout) {
     Card1Record brdf;
     brdf.surfaceChoice = surfaceBrdf;
-    brdf.surfaceText = brdfSurfaceText;
-    Card1Record curve = card1RecordFrom({});
+    brdf.brdfOrLamber = brdfSurfaceText;
+    Card1Record curve;
     curve.surfaceChoice = surfaceIce;
-    curve.surfaceCurve = -31;
     curve.boundaryTemperature = -1e20F;  // wider than its field
-    Card1ARecord card1A = card1ARecordFrom({});
+    Card1ARecord card1A;
     card1A.solarFileFlag = card1A.solarFlag = card1A.bandModelFlag = 't';
     ProfileLevel level{{0.0F, 1013.25F, 288.15F, 50.0F, -3.4e38F, 1e-40F}, "ABH666666666666"};
     SurfaceRecord surface;
@@ -48,7 +47,7 @@ TEST(DeckLayouts, EveryCardLineFitsItsLayout) {
     point.wavelength = 0.55F;
     const LineCase cases[] = {
         {layouts::card1Text, card1Line(brdf)},
-        {layouts::card1Value, card1Line(card1RecordFrom({}))},
+        {layouts::card1Value, card1Line({})},
         {layouts::card1Curve, card1Line(curve)},
         {layouts::card1A, card1ALine(card1A)},
         {layouts::card1A1, card1AFollowOnLines(card1A).at(0)},
@@ -60,7 +59,7 @@ TEST(DeckLayouts, EveryCardLineFitsItsLayout) {
         {layouts::card3, card3Line({})},
         {layouts::card3A1, card3A1Line({})},
         {layouts::card3A2, card3A2Line({})},
-        {layouts::card4, card4Line(card4RecordFrom({}))},
+        {layouts::card4, card4Line({})},
         {layouts::card4A, card4ALine(surface)},
         {layouts::card4B1, card4B1Line(surface)},
         {layouts::card4B2, card4B2Line(surface)},
