@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "core/cards/albedo_file_record.h"
 #include "core/cards/brdf_point_record.h"
@@ -18,6 +21,7 @@
 #include "core/cards/card4_record.h"
 #include "core/cards/card5_record.h"
 #include "core/cards/surface_record.h"
+#include "core/reading/deck_cards.h"
 #include "tests/common/layout_match.h"
 #include "tests/core/deck_fit.h"
 
@@ -138,6 +142,36 @@ TEST(DeckLayouts, ADeckFitsOnlyWithItsLinesInCardOrder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::deckProblem(c.deck).empty(), c.fits) << c.deck;
+    }
+}
+
+// The cards in the order Modtran 4 reads them, repeated groups spread out.
+void appendCardNames(const std::vector<DeckEntry>& entries, std::vector<std::string>& names) {
+    for (const DeckEntry& entry : entries) {
+        if (const auto* card = std::get_if<CardSpec>(&entry.what)) {
+            names.push_back(card->name);
+        } else if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
+            appendCardNames(group->entries, names);
+        } else {
+            names.push_back(std::get<NotCheckedSpec>(entry.what).name);
+        }
+    }
+}
+
+// The writer's order of cards (the layouts the run and the monkey's check
+// follow) and the reader's table must agree: each card Tarvelin writes stands
+// where Modtran 4 reads it.
+TEST(DeckLayouts, ListTheCardsInTheOrderTheReaderReadsThem) {
+    std::vector<std::string> readOrder;
+    appendCardNames(modtran4Cards(), readOrder);
+    auto next = readOrder.begin();
+    for (const DeckLayout& layout : deckLayouts()) {
+        if (next != readOrder.begin() && *(next - 1) == layout.card) {
+            continue;  // another layout of the card just found
+        }
+        next = std::find(next, readOrder.end(), std::string(layout.card));
+        ASSERT_NE(next, readOrder.end()) << "Card " << layout.card << " out of the reader's order";
+        ++next;
     }
 }
 
