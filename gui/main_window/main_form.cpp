@@ -153,8 +153,8 @@ Card1Choices MainForm::card1Choices() const {
     return choices;
 }
 
-void MainForm::enableOk() {
-    ok_->setEnabled(true);
+void MainForm::setOkEnabled(bool enabled) {
+    ok_->setEnabled(enabled);
 }
 
 void MainForm::openAbout() {

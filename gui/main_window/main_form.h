@@ -39,8 +39,9 @@ class MainForm : public CardForm {
     // The Card 1 choices as they stand (lists read directly, numbers as stored).
     Card1Choices card1Choices() const;
     int surfaceChoice() const { return surfaceChoice_; }
-    // At the end of a completed run.
-    void enableOk();
+    // At the end of each run: "确定" is usable only after a run that
+    // completed, and a failed run takes it back.
+    void setOkEnabled(bool enabled);
     std::unique_ptr<CardPrompter> makePrompter() { return prompterFactory_(this); }
 
     // The About box, an item of the window's menu (window_menu.h).

@@ -500,6 +500,37 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
     EXPECT_TRUE(button("确定")->isEnabled());
 }
 
+TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a folder named tape5", [] { fs::create_directory("tape5"); }, "No deck was written."},
+#ifndef _WIN32
+        {"a full disk", [] { fs::create_symlink("/dev/full", "tape5"); },
+         "The deck is incomplete."},
+#endif
+    };
+    for (const Case& c : cases) {
+        next();
+        ASSERT_TRUE(button("确定")->isEnabled()) << c.what;
+        fs::remove("tape5");
+        c.spoil();
+        ModalScript script;
+        script.then(expectMessage(c.message));
+        next();
+        EXPECT_TRUE(script.finished()) << c.what;
+        EXPECT_FALSE(button("确定")->isEnabled()) << c.what;
+        pressKey(&form(), Qt::Key_Return);  // the default button: nothing happens
+        EXPECT_TRUE(form().isVisible()) << c.what;
+        fs::remove("tape5");
+    }
+    next();
+    EXPECT_TRUE(button("确定")->isEnabled());
+}
+
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QStringList windowItems = {aboutItem, checkItem};
