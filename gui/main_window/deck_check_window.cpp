@@ -204,6 +204,9 @@ void DeckCheckWindow::checkAgain() {
     settle_->stop();
     reading_.reset();
     watchDeck();
+    if (!changedSinceShown_) {
+        setStatus({});  // what it said is about the listing being replaced
+    }
 
     auto reading = std::make_unique<Reading>();
     reading->stamp = stampNow();
@@ -272,6 +275,7 @@ void DeckCheckWindow::showListing(int generation, const Listing& listing) {
     }
     view_->setExtraSelections(marks);
     shownStamp_ = stamp;
+    changedSinceShown_ = false;
     setStatus(listing.cancelled ? QStringLiteral("The reading was cancelled: the listing ends "
                                                  "where it stopped, without a verdict.")
                                 : QString());
@@ -297,6 +301,7 @@ void DeckCheckWindow::watchDeck() {
 }
 
 void DeckCheckWindow::deckChanged() {
+    changedSinceShown_ = true;
     setStatus(
         QStringLiteral("The deck has changed since this listing was read; reading it "
                        "again..."));

@@ -83,8 +83,10 @@ class DeckCheckWindow : public QDialog {
     QTimer* progressTimer_;
     std::unique_ptr<Reading> reading_;
     int generation_ = 0;
-    // The file as it was when the listing shown was read.
+    // The file as it was when the listing shown was read, and whether it
+    // has changed since.
     std::optional<FileStamp> shownStamp_;
+    bool changedSinceShown_ = false;
 };
 
 // Opens a check window for `deck` and returns it; it is not modal and

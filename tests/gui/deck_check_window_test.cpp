@@ -238,9 +238,17 @@ TEST_F(DeckCheckWindowTest, ALongReadingShowsItsProgressAndCanBeCancelled) {
     EXPECT_TRUE(lines[lines.size() - 2].startsWith("... the listing stops here"));
     // The stop is no end of the file: nothing is marked.
     EXPECT_TRUE(markedLines(view).isEmpty()) << markedLines(view).join('\n').toStdString();
-    EXPECT_TRUE(control<QLabel>(&window, "Check status")->text().contains("cancelled"));
+    auto* status = control<QLabel>(&window, "Check status");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().contains("cancelled"));
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_FALSE(progress->isVisible());
+
+    // Read again: the note on the cancelled listing goes. The window ends
+    // with the test while it reads, which stops the reading.
+    QTest::mouseClick(control<QPushButton>(&window, "Check again"), Qt::LeftButton);
+    EXPECT_TRUE(window.isReading());
+    EXPECT_FALSE(status->isVisible());
 }
 
 TEST_F(DeckCheckWindowTest, AWindowClosedWhileItReadsStopsTheReadingAndGoes) {
