@@ -235,7 +235,9 @@ TEST_F(DeckCheckWindowTest, ALongReadingShowsItsProgressAndCanBeCancelled) {
     ASSERT_TRUE(readingEnds(&window, 5000));
     const QStringList lines = linesOf(view);
     EXPECT_EQ(lines.back(), "... the reading was cancelled here: no verdict");
-    EXPECT_TRUE(lines[lines.size() - 2].startsWith("... the listing stops here"));
+    // The cards read before the stop are kept.
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith("tape5:1: Card 1: ")) << lines[1].toStdString();
     // The stop is no end of the file: nothing is marked.
     EXPECT_TRUE(markedLines(view).isEmpty()) << markedLines(view).join('\n').toStdString();
     auto* status = control<QLabel>(&window, "Check status");
