@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/reading/deck_cards.h"
 #include "core/reading/deck_lines.h"
 #include "core/reading/fortran_fields.h"
@@ -605,17 +611,83 @@ class MemoryInput : public std::streambuf {
     }
 };
 
-// A file read in binary (line ends are read as they are), remembering why
-// a read failed.
+// Why a file that is not a regular one is not read.
+std::string notRegularReason(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::fifo:
+            return "it is a named pipe, not a regular file";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "it is a device, not a regular file";
+        case std::filesystem::file_type::socket:
+            return "it is a socket, not a regular file";
+        default:
+            return "it is not a regular file";
+    }
+}
+
+#ifndef _WIN32
+std::filesystem::file_type fileTypeOf(mode_t mode) {
+    using std::filesystem::file_type;
+    if (S_ISDIR(mode)) {
+        return file_type::directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return file_type::fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return file_type::character;
+    }
+    if (S_ISBLK(mode)) {
+        return file_type::block;
+    }
+    if (S_ISSOCK(mode)) {
+        return file_type::socket;
+    }
+    return file_type::unknown;
+}
+#endif
+
+// A regular file read in binary (line ends are read as they are),
+// remembering why it was not opened or why a read failed; the progress can
+// stop it, after which it reads as ended.
 class FileInput : public std::streambuf {
   public:
-    explicit FileInput(const std::filesystem::path& path) {
+    FileInput(const std::filesystem::path& path, const DeckReadProgress& progress)
+        : progress_(progress) {
 #ifdef _WIN32
+        std::error_code unknown;
+        const auto status = std::filesystem::status(path, unknown);
+        if (!unknown && status.type() != std::filesystem::file_type::regular &&
+            status.type() != std::filesystem::file_type::not_found) {
+            refusedType = status.type();
+            return;
+        }
         file_ = _wfopen(path.c_str(), L"rb");
-#else
-        file_ = std::fopen(path.c_str(), "rb");
-#endif
         openError = file_ ? 0 : errno;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+        size_ = file_ && !unknown ? size : 0;
+#else
+        // Opened without waiting for a writer (a named pipe would block here),
+        // then refused unless it is a regular file.
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
+            openError = errno;
+        } else if (!S_ISREG(info.st_mode)) {
+            refusedType = fileTypeOf(info.st_mode);
+        } else {
+            const int flags = ::fcntl(descriptor, F_GETFL);
+            if (flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+                file_ = ::fdopen(descriptor, "rb");
+            }
+            openError = file_ ? 0 : errno;
+        }
+        if (!file_ && descriptor >= 0) {
+            ::close(descriptor);
+        }
+        size_ = file_ ? static_cast<std::uintmax_t>(info.st_size) : 0;
+#endif
     }
     ~FileInput() override {
         if (file_) {
@@ -628,13 +700,18 @@ class FileInput : public std::streambuf {
     bool isOpen() const {
         return file_ != nullptr;
     }
+    std::filesystem::file_type refusedType = std::filesystem::file_type::none;
     int openError = 0;
     int readError = 0;
+    bool stopped = false;
 
   protected:
     int_type underflow() override {
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
+        }
+        if (stopped) {
+            return traits_type::eof();
         }
         errno = 0;
         const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
@@ -644,13 +721,42 @@ class FileInput : public std::streambuf {
             }
             return traits_type::eof();
         }
+        bytesRead_ += got;
+        if (progress_ && !progress_(bytesRead_, size_)) {
+            stopped = true;
+            return traits_type::eof();
+        }
         setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
         return traits_type::to_int_type(*gptr());
     }
 
   private:
     std::FILE* file_ = nullptr;
+    const DeckReadProgress& progress_;
+    std::uintmax_t size_ = 0;
+    std::uintmax_t bytesRead_ = 0;
     std::array<char, 1 << 16> buffer_{};
+};
+
+// Passes on what was read before the input stopped: what comes after is the
+// reader meeting an end that is not the file's.
+class UntilStoppedSink : public DeckReadSink {
+  public:
+    UntilStoppedSink(DeckReadSink& inner, const FileInput& input) : inner_(inner), input_(input) {}
+    void card(const CardRead& card) override {
+        if (!input_.stopped) {
+            inner_.card(card);
+        }
+    }
+    void problem(const Problem& problem) override {
+        if (!input_.stopped) {
+            inner_.problem(problem);
+        }
+    }
+
+  private:
+    DeckReadSink& inner_;
+    const FileInput& input_;
 };
 
 }  // namespace
@@ -678,20 +784,29 @@ DeckReading readDeck(std::string_view bytes) {
     return reading;
 }
 
-DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink) {
+DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink,
+                            const DeckReadProgress& progress) {
     DeckFileResult result;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    FileInput input(path, progress);
+    if (input.refusedType == std::filesystem::file_type::directory) {
         result.error = FileProblem{"Cannot read the deck", path, EISDIR}.text();
         return result;
     }
-    FileInput input(path);
+    if (input.refusedType != std::filesystem::file_type::none) {
+        result.error = "Cannot read the deck \"" + utf8Path(path) +
+                       "\": " + notRegularReason(input.refusedType);
+        return result;
+    }
     if (!input.isOpen()) {
         result.error = FileProblem{"Cannot open the deck", path, input.openError}.text();
         return result;
     }
-    result.verdict = readDeck(input, sink);
-    if (input.readError != 0) {
+    UntilStoppedSink untilStopped(sink, input);
+    result.verdict = readDeck(input, untilStopped);
+    if (input.stopped) {
+        result.stopped = true;
+        result.verdict = DeckVerdict{};
+    } else if (input.readError != 0) {
         result.error = FileProblem{"Cannot read the deck", path, input.readError}.text();
     }
     return result;

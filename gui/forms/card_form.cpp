@@ -55,6 +55,9 @@ CardForm::CardForm(const QString& caption, QWidget* parent) : QDialog(parent) {
 }
 
 FormResult CardForm::openModal() {
+    // Modal over its own window and those it stands over only: a window
+    // beside them (the deck check) stays usable.
+    setWindowModality(Qt::WindowModal);
     return exec() == QDialog::Accepted ? FormResult::Confirmed : FormResult::Cancelled;
 }
 

@@ -43,7 +43,9 @@ class CardForm : public QDialog {
   public:
     explicit CardForm(const QString& caption, QWidget* parent = nullptr);
 
-    // Opens modally; Esc and the close box cancel.
+    // Opens modally over its parent window and those that window stands over
+    // (a form with no parent blocks no other window); Esc and the close box
+    // cancel.
     FormResult openModal();
 
     // Copies the stored values into their fields.

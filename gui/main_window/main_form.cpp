@@ -153,8 +153,12 @@ Card1Choices MainForm::card1Choices() const {
     return choices;
 }
 
-void MainForm::enableOk() {
-    ok_->setEnabled(true);
+MainForm::~MainForm() {
+    delete deckCheck_.data();
+}
+
+void MainForm::setOkEnabled(bool enabled) {
+    ok_->setEnabled(enabled);
 }
 
 void MainForm::openAbout() {
@@ -170,7 +174,11 @@ void MainForm::openDeckCheck() {
         deckCheck_->activateWindow();
         return;
     }
-    deckCheck_ = openDeckCheckWindow(deckPath_, this);
+    deckCheck_ = openDeckCheckWindow(deckPath_);
+}
+
+DeckCheckWindow* MainForm::deckCheckWindow() const {
+    return deckCheck_;
 }
 
 void MainForm::showEvent(QShowEvent* event) {

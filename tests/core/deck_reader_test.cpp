@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "core/reading/deck_report.h"
+#include "tests/common/fifo_guard.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
 
@@ -507,6 +509,78 @@ TEST(DeckReaderTest, FilesThatCannotBeReadAreNamedWithTheReason) {
     EXPECT_TRUE(result.error.empty()) << result.error;
     EXPECT_TRUE(result.verdict.readThroughCard5);
     EXPECT_EQ(reading.cards.size(), 14U);
+}
+
+#ifndef _WIN32
+TEST(DeckReaderTest, OnlyARegularFileIsOpenedSoNothingWaitsForInput) {
+    test::TestFolder folder;
+    test::FifoGuard pipe(folder.path() / "tape5");
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {pipe.path(), "it is a named pipe, not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        DeckReading reading;
+        DeckCollector collector(reading);
+        const DeckFileResult result = readDeckFile(path, collector);
+        EXPECT_EQ(result.error, "Cannot read the deck \"" + path.string() + "\": " + reason);
+        EXPECT_TRUE(reading.cards.empty());
+        EXPECT_TRUE(reading.problems.empty());
+    }
+    pipe.done();
+    EXPECT_FALSE(pipe.blockedReader());
+}
+#endif
+
+TEST(DeckReaderTest, TheProgressFollowsTheReadingAndCanStopIt) {
+    test::TestFolder folder;
+    // Card 4B3 points over several blocks of the file.
+    const std::vector<std::string> lines = linesOf(fixture("brdf_surfaces"));
+    const std::size_t pointCount = 20000;
+    std::string points = deckOf({lines.begin(), lines.begin() + 5});
+    points += "1  288.000\nRahman\n" + std::to_string(pointCount) + " 0 0\n";
+    for (std::size_t i = 0; i < pointCount; ++i) {
+        points += "0.55 0.1 0.2 0.3\n";
+    }
+    points += "    0\n";
+    const std::string file = folder.write("tape5", points);
+    ASSERT_GT(points.size(), 4U << 16);
+
+    // Read whole: told of every block, up to the file's size.
+    std::vector<std::uintmax_t> told;
+    DeckReading whole;
+    DeckCollector wholeCollector(whole);
+    DeckFileResult result =
+        readDeckFile(file, wholeCollector, [&](std::uintmax_t bytesRead, std::uintmax_t size) {
+            EXPECT_EQ(size, points.size());
+            told.push_back(bytesRead);
+            return true;
+        });
+    EXPECT_FALSE(result.stopped);
+    EXPECT_TRUE(result.verdict.readThroughCard5) << listing(whole);
+    ASSERT_GE(told.size(), 4U);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), points.size());
+
+    // Stopped after the first block: what was read before is passed on as
+    // read, and the end of the input that the stop makes is no problem.
+    DeckReading part;
+    DeckCollector partCollector(part);
+    int calls = 0;
+    result = readDeckFile(file, partCollector,
+                          [&](std::uintmax_t, std::uintmax_t) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.verdict.cardsRead, 0) << "no verdict";
+    EXPECT_FALSE(result.verdict.stop.has_value());
+    EXPECT_TRUE(part.problems.empty()) << listing(part);
+    ASSERT_GT(part.cards.size(), 1000U);
+    ASSERT_LT(part.cards.size(), whole.cards.size());
+    for (std::size_t i = 0; i < part.cards.size(); ++i) {
+        EXPECT_TRUE(part.cards[i].complete) << i;
+        EXPECT_EQ(part.cards[i].lastLine, whole.cards[i].lastLine) << i;
+    }
 }
 
 TEST(DeckReaderTest, MangledDecksNeverBreakTheReading) {

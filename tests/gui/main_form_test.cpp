@@ -69,6 +69,23 @@ std::unique_ptr<CardPrompter> cancelEverything(QWidget*) {
     return std::make_unique<CancelEverything>();
 }
 
+// Check windows open anywhere in the program.
+int checkWindowsOpen() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        count += qobject_cast<DeckCheckWindow*>(window) && window->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+// A click given to the window as the platform gives it: a window that a
+// modal one blocks does not get it.
+void clickThroughWindow(QWidget* widget) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(window, widget->rect().center()));
+}
+
 // Each test runs in a folder of its own, where "tape5" is written.
 class MainFormTest : public ::testing::Test {
   protected:
@@ -500,6 +517,99 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
     EXPECT_TRUE(button("确定")->isEnabled());
 }
 
+TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a folder named tape5", [] { fs::create_directory("tape5"); }, "No deck was written."},
+#ifndef _WIN32
+        {"a full disk", [] { fs::create_symlink("/dev/full", "tape5"); },
+         "The deck is incomplete."},
+#endif
+    };
+    for (const Case& c : cases) {
+        next();
+        ASSERT_TRUE(button("确定")->isEnabled()) << c.what;
+        fs::remove("tape5");
+        c.spoil();
+        ModalScript script;
+        script.then(expectMessage(c.message));
+        next();
+        EXPECT_TRUE(script.finished()) << c.what;
+        EXPECT_FALSE(button("确定")->isEnabled()) << c.what;
+        pressKey(&form(), Qt::Key_Return);  // the default button: nothing happens
+        EXPECT_TRUE(form().isVisible()) << c.what;
+        fs::remove("tape5");
+    }
+    next();
+    EXPECT_TRUE(button("确定")->isEnabled());
+}
+
+TEST_F(MainFormTest, TheCheckWindowStaysUsableAndTrueWhileTheCardFormsRun) {
+    MainForm window(makeFormPrompter);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QPushButton* next = control<QPushButton>(&window, "NEXT");
+    {
+        ModalScript everyForm;
+        for (int form = 0; form < 5; ++form) {
+            everyForm.then(confirmWithEnter());
+        }
+        next->click();
+        ASSERT_TRUE(everyForm.finished());
+    }
+    window.openDeckCheck();
+    DeckCheckWindow* check = window.deckCheckWindow();
+    ASSERT_NE(check, nullptr);
+    auto* view = control<QPlainTextEdit>(check, "Deck check");
+    auto verdict = [view] { return view->toPlainText().section('\n', -1); };
+    auto shows = [&](const QString& expected) {
+        return QTest::qWaitFor([&] { return verdict() == expected; }, 10000);
+    };
+    EXPECT_TRUE(shows("tape5: Modtran 4 reads 6 cards, through Card 5")) << verdict().toStdString();
+
+    // NEXT empties the deck and writes Card 1; the Card 1A form waits.
+    bool followedTheDeck = false;
+    int readings = 0;
+    QObject::connect(check, &DeckCheckWindow::readingEnded, [&readings] { ++readings; });
+    bool checkedAgain = false;
+    bool selectedAll = false;
+    ModalScript run;
+    run.then([&](QWidget* card1A) {
+        followedTheDeck = shows(
+            "tape5: Modtran 4 stops at the end of the file (after line 1), where Card 1A is to "
+            "be read, after 1 card");
+        // The check window takes the clicks and keys of the platform.
+        const int before = readings;
+        clickThroughWindow(control<QPushButton>(check, "Check again"));
+        checkedAgain = QTest::qWaitFor([&] { return readings > before; }, 10000);
+        clickThroughWindow(view->viewport());
+        QTest::keyClick(check->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        selectedAll = view->textCursor().selectedText().size() == view->toPlainText().size();
+        // The main window still takes none.
+        clickThroughWindow(control<QRadioButton>(&window, "Ice"));
+        EXPECT_EQ(QApplication::activeModalWidget(), card1A);
+        pressKey(card1A, Qt::Key_Escape);
+    });
+    for (int form = 0; form < 4; ++form) {
+        run.then(cancelWithEscape());
+    }
+    next->click();
+    EXPECT_TRUE(run.finished()) << run.unexpected().size();
+    EXPECT_TRUE(followedTheDeck) << verdict().toStdString();
+    EXPECT_TRUE(checkedAgain);
+    EXPECT_TRUE(selectedAll);
+    EXPECT_FALSE(control<QRadioButton>(&window, "Ice")->isChecked());
+    // The deck the run left: Card 1, and Card 1A as its form opened.
+    EXPECT_TRUE(
+        shows("tape5: Modtran 4 stops at the end of the file (after line 2), where Card 2 "
+              "is to be read, after 2 cards"))
+        << verdict().toStdString();
+}
+
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QStringList windowItems = {aboutItem, checkItem};
@@ -712,13 +822,14 @@ TEST_F(MainFormTest, CheckTape5OpensFromTheKeyboardBesideTheWindowAndReadsTheDec
     MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
     pressKey(&form(), Qt::Key_Menu);
     ASSERT_TRUE(menu.ran());
-    auto* window = form().findChild<DeckCheckWindow*>();
+    DeckCheckWindow* window = form().deckCheckWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->deck(), fs::absolute(form().deckPath()));
     auto* view = window->findChild<QPlainTextEdit*>();
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isReading(); }, 10000));
     EXPECT_TRUE(view->toPlainText().contains("Card 2")) << view->toPlainText().toStdString();
 
     // Asked again after the deck changed: the same window, read again.
@@ -726,7 +837,9 @@ TEST_F(MainFormTest, CheckTape5OpensFromTheKeyboardBesideTheWindowAndReadsTheDec
     MenuScript again([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
     pressKey(&form(), Qt::Key_Menu);
     ASSERT_TRUE(again.ran());
-    EXPECT_EQ(form().findChildren<DeckCheckWindow*>().size(), 1);
+    EXPECT_EQ(form().deckCheckWindow(), window);
+    EXPECT_EQ(checkWindowsOpen(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isReading(); }, 10000));
     EXPECT_NE(view->toPlainText(), QString()) << "a missing deck is said in the window";
     EXPECT_FALSE(view->toPlainText().contains("Card 2"));
 }
