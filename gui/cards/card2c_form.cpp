@@ -66,7 +66,7 @@ class ConversionDialog : public QDialog {
     }
 
     void reject() override {
-        progress_.cancelRequested.store(true);
+        progress_.cancel();
         label_->setText(tr("Cancelling..."));
         cancel_->setEnabled(false);
     }
@@ -190,7 +190,7 @@ bool Card2CForm::confirmStep() {
     ProfileConversion conversion;
     ConvertedProfile converted;
     const QString failure = runWithProgress(progress, [&] {
-        conversion = convertProfile(source, target, modelNumber, &progress);
+        conversion = convertProfile(source, target, modelNumber, &progress, card2CLevels);
         if (conversion.error.empty() && inRange(conversion.levelCount)) {
             converted = readConvertedProfile(target, conversion.levelCount);
         }

@@ -36,10 +36,11 @@ class Card2CFormTest : public ::testing::Test {
     }
 
     // About `megabytes` MB of level lines, written quickly in large pieces.
+    // The lines are short, so that each megabyte holds many levels to check.
     QString largeProfile(const QString& name, int megabytes) {
         QByteArray piece;
         while (piece.size() < 1'000'000) {
-            piece += levelLine;
+            piece += "1 2 3 4\n";
         }
         QFile file(folder.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -132,9 +133,10 @@ TEST_F(Card2CFormTest, ReportsAProfileItCannotConvertAndStaysOpen) {
 }
 
 TEST_F(Card2CFormTest, ALongConversionShowsItsProgressAndCancelLeavesNoConvertedFile) {
-    // Far more than half a second of work on any machine; cancelled as soon
-    // as its progress shows.
-    const QString large = largeProfile("large.txt", 100);
+    // Far more than half a second of work on any machine (25 million levels
+    // to read and check, though none is converted beyond the 36th); cancelled
+    // as soon as its progress shows.
+    const QString large = largeProfile("large.txt", 200);
     const QString good = profile("prof.txt", 2);
     Card2CForm form;
     int progressMaximum = 0;
