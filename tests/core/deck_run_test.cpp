@@ -349,8 +349,10 @@ TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
     EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
 }
 
-#ifndef _WIN32
 TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file size limit is set on POSIX systems only";
+#else
     Card1Choices horizontal;
     horizontal.atmosphericProfile = 0;
     const std::vector<ProfileLevel> threeLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"},
@@ -379,8 +381,8 @@ TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard
     EXPECT_NE(deck.error().find(std::strerror(EFBIG)), std::string::npos) << deck.error();
     EXPECT_EQ(prompter.asked, std::vector<std::string>({"1A/0", "2", "2C"}));  // no Card 3 form
     EXPECT_EQ(folder.read("tape5"), wholeDeck.substr(0, full));
-}
 #endif
+}
 
 }  // namespace
 }  // namespace tarvelin

@@ -395,12 +395,18 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItself) {
     }
 }
 
-#ifndef _WIN32
 TEST_F(ProfileConverterTest, ReplacesTheFileALinkNamesInOneStepAndKeepsTheLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
     fs::create_directory(directory / "other");
+    struct Link {
+        std::string name;
+        std::string names;  // what the link names
+    };
     struct Case {
         const char* what;
-        std::vector<std::pair<std::string, std::string>> links;  // name, what it names
+        std::vector<Link> links;
         std::string replaced;
         bool existed;
     };
@@ -415,13 +421,13 @@ TEST_F(ProfileConverterTest, ReplacesTheFileALinkNamesInOneStepAndKeepsTheLink) 
     const std::string bad = write("bad.txt", sampleSource + "1 2 3\n");
     const std::string good = write("good.txt", sampleSource);
     for (const Case& c : cases) {
-        for (const auto& [name, names] : c.links) {
-            fs::create_symlink(names, directory / name);
+        for (const Link& made : c.links) {
+            fs::create_symlink(made.names, directory / made.name);
         }
         if (c.existed) {
             write(c.replaced, "earlier\n");
         }
-        const std::string link = path(c.links.front().first);
+        const std::string link = path(c.links.front().name);
         const std::set<std::string> before = files();
 
         EXPECT_NE(convertProfile(bad, link, 6, nullptr, card2CLevels).error, "");
@@ -432,17 +438,21 @@ TEST_F(ProfileConverterTest, ReplacesTheFileALinkNamesInOneStepAndKeepsTheLink) 
         const ProfileConversion result = convertProfile(good, link, 6, nullptr, card2CLevels);
         EXPECT_EQ(result.error, "") << c.what;
         EXPECT_EQ(contents(path(c.replaced)), sampleConverted) << c.what;
-        for (const auto& [name, names] : c.links) {
-            EXPECT_TRUE(fs::is_symlink(directory / name)) << c.what;
-            EXPECT_EQ(fs::read_symlink(directory / name), names) << c.what;
+        for (const Link& kept : c.links) {
+            EXPECT_TRUE(fs::is_symlink(directory / kept.name)) << c.what;
+            EXPECT_EQ(fs::read_symlink(directory / kept.name), kept.names) << c.what;
         }
         std::set<std::string> after = before;
         after.insert(c.replaced);
         EXPECT_EQ(files(), after) << c.what;  // nothing else left, in either folder
     }
+#endif
 }
 
 TEST_F(ProfileConverterTest, RefusesATargetThatIsNotAPlainFileWithoutOpeningIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
     const std::string source = write("prof.txt", sampleSource);
     test::makePipe(directory / "npipe.txt");  // opening it for writing would wait for ever
     fs::create_directory(directory / "nfolder.txt");
@@ -457,9 +467,13 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsNotAPlainFileWithoutOpeningIt) 
         EXPECT_EQ(files(), before) << target;
     }
     EXPECT_TRUE(fs::is_symlink(directory / "nnull.txt"));
+#endif
 }
 
 TEST_F(ProfileConverterTest, AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
     struct Case {
         const char* what;
         int levels;
@@ -489,9 +503,13 @@ TEST_F(ProfileConverterTest, AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile
         EXPECT_EQ(contents(target), "earlier\n") << c.what;
         EXPECT_EQ(files(), std::set<std::string>({"prof.txt", "nprof.txt"})) << c.what;
     }
+#endif
 }
 
 TEST_F(ProfileConverterTest, ACancelEndsAConversionWaitingForAPipeAndChangesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
     const fs::path pipe = directory / "pipe.txt";
     test::makePipe(pipe);
     const std::string target = write("npipe.txt", "earlier\n");
@@ -539,8 +557,8 @@ TEST_F(ProfileConverterTest, ACancelEndsAConversionWaitingForAPipeAndChangesNoth
         expectCancelled(conversion, "a pipe with no writer");
         EXPECT_EQ(progress.bytesRead.load(), 0U);
     }
-}
 #endif
+}
 
 TEST(ConversionProgress, ACancelIsRefusedOnceTheConvertedFileIsBeingPutInPlace) {
     ConversionProgress cancelledFirst;

@@ -222,7 +222,6 @@ TEST_F(Card2CFormTest, BrowseKeepsTheTitleBeingTypedAndACancelledChooserChangesN
     EXPECT_EQ(QDir::currentPath(), workingDirectory);
 }
 
-#ifndef Q_OS_WIN
 // A profile that is a named pipe: its lines come slowly, or never. Cancel
 // does not wait for the conversion, whatever it waits for.
 
@@ -264,6 +263,9 @@ class TimedCancel {
 };
 
 TEST_F(Card2CFormTest, CancelEndsASlowPipeConversionAtOnceAndChangesNothing) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
     using namespace std::chrono_literals;
     const QString pipe = folder.filePath("slow.txt");
     test::makePipe(pipe.toStdString());
@@ -285,9 +287,13 @@ TEST_F(Card2CFormTest, CancelEndsASlowPipeConversionAtOnceAndChangesNothing) {
     EXPECT_LT(writer.written(), 10);
     EXPECT_EQ(read("nslow.txt"), "earlier\n");
     EXPECT_EQ(files(), QStringList({"nslow.txt", "slow.txt"}));
+#endif
 }
 
 TEST_F(Card2CFormTest, EscCancelsAConversionWaitingForAPipeWithNoWriter) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
     const QString pipe = folder.filePath("silent.txt");
     test::makePipe(pipe.toStdString());
     const QString good = profile("prof.txt", 2);
@@ -309,12 +315,16 @@ TEST_F(Card2CFormTest, EscCancelsAConversionWaitingForAPipeWithNoWriter) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !test::releaseWaitingReader(pipe.toStdString()); }, 2000));
     EXPECT_EQ(files(), QStringList({"nprof.txt", "prof.txt", "silent.txt"}));
+#endif
 }
 
 // The program ends, in a process of its own, while a conversion waits for a
 // pipe that no one writes: after Cancel and Esc, or as the system ends it
 // (every event loop told to exit) while the progress shows.
 TEST_F(Card2CFormTest, TheProgramEndsWhileAConversionWaitsForAPipe) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
     const QString pipe = folder.filePath("silent.txt");
     test::makePipe(pipe.toStdString());
     write("nsilent.txt", "earlier\n");
@@ -344,10 +354,14 @@ TEST_F(Card2CFormTest, TheProgramEndsWhileAConversionWaitsForAPipe) {
         EXPECT_EQ(read("nsilent.txt"), "earlier\n") << ending;
         EXPECT_EQ(files(), QStringList({"nsilent.txt", "silent.txt"})) << ending;
     }
+#endif
 }
 
 // Run only by the test above, in the program it starts.
 TEST_F(Card2CFormTest, DISABLED_EndsWhileAConversionWaits) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
     const QString pipe = qEnvironmentVariable("TARVELIN_TEST_PIPE");
     const QString ending = qEnvironmentVariable("TARVELIN_TEST_ENDING");
     ASSERT_FALSE(pipe.isEmpty());
@@ -364,8 +378,8 @@ TEST_F(Card2CFormTest, DISABLED_EndsWhileAConversionWaits) {
     }
     EXPECT_EQ(form.openModal(), FormResult::Cancelled);
     EXPECT_EQ(script.pending(), 0);
-}
 #endif
+}
 
 }  // namespace
 }  // namespace tarvelin
