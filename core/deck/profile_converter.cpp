@@ -49,8 +49,6 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// How often a long conversion looks at its progress and cancel request.
-constexpr std::int64_t linesBetweenProgress = 1024;
 // Converted lines are written in pieces of this size.
 constexpr std::size_t writeChunk = 64 * 1024;
 
@@ -103,18 +101,15 @@ std::string tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
                        line);
 }
 
-std::string cancelledProblem(const std::string& sourcePath) {
-    return "The conversion of the profile file " + inQuotes(sourcePath) +
-           " was cancelled: nothing was converted";
+std::string levelCountProblem(const std::string& sourcePath, std::int64_t count,
+                              LevelRange accepted) {
+    return "The profile " + inQuotes(sourcePath) + " has " + std::to_string(count) +
+           " levels; Card 2C takes " + std::to_string(accepted.least) + " to " +
+           std::to_string(accepted.most) + " levels.";
 }
 
-// Publishes how far reading has come; true when asked to stop.
-bool reportProgress(ConversionProgress* progress, const LineReader& reader) {
-    if (!progress) {
-        return false;
-    }
-    progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
-    return progress->cancelRequested.load(std::memory_order_relaxed);
+int clampedCount(std::int64_t count) {
+    return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
 }
 
 // The size of a plain file; 0 for anything else (a device, a pipe).
@@ -163,47 +158,70 @@ void appendConvertedLine(std::string& out, const std::array<float, 4>& v, int m)
                     {v[1], v[0], v[2], v[3], 0.0, 0.0, m, m, m, m, m, m, m, m, m, m, m, m});
 }
 
-// Writes the converted lines as they come; the first failure is kept and
-// stops the writing, so that the source is still checked to its end.
+// Writes the converted lines into a file that replaces the target only when
+// finished. The first failure is kept and stops the writing, so that the
+// source is still checked to its end. No file is created before the lines
+// are written out: at the end, or, when streaming, whenever they fill the
+// write buffer.
 class ConvertedWriter {
   public:
-    explicit ConvertedWriter(const std::string& target) : error_(file_.open(target)) {
-        created_ = error_ == 0;
+    ConvertedWriter(const std::string& source, const std::string& target, bool streaming)
+        : source_(source), target_(target), streaming_(streaming) {
         pending_.reserve(writeChunk + 2 * longestProfileLine);
     }
     std::string& pending() { return pending_; }
     void writeIfFull() {
-        if (pending_.size() >= writeChunk) {
+        if (streaming_ && pending_.size() >= writeChunk) {
             write();
         }
     }
-    // Empty when the target holds every converted line.
-    std::string finish(const std::string& target) {
+    // Puts the converted file in place; empty when done, else why not.
+    std::string finish() {
         write();
-        if (error_ == 0) {
-            error_ = file_.commit();
+        if (!problem_.empty()) {
+            return problem_;
         }
-        if (!created_) {
-            return fileProblem("Cannot create the converted profile file", target, error_);
-        }
-        return error_ == 0 ? std::string()
-                           : fileProblem("Cannot write the converted profile file", target, error_);
+        const int error = file_.commit();
+        return error == 0 ? std::string()
+                          : fileProblem("Cannot write the converted profile file", target_, error);
     }
 
   private:
+    void open() {
+        opened_ = true;
+        const int error = file_.open(target_);
+        if (error == StagedTextFile::notAPlainFile) {
+            problem_ = "The converted profile file " + inQuotes(target_) +
+                       " is not a plain file: a converted profile replaces only a plain file";
+        } else if (error != 0) {
+            problem_ = fileProblem("Cannot create the converted profile file", target_, error);
+        } else if (isSameFile(source_, file_.replaced())) {
+            problem_ = "The converted profile file " + inQuotes(target_) + " is the profile file " +
+                       inQuotes(source_) + " itself: converting would overwrite the profile";
+            file_.discard();
+        }
+    }
     void write() {
-        if (error_ == 0 && !pending_.empty()) {
+        if (!opened_) {
+            open();
+        }
+        if (problem_.empty() && !pending_.empty()) {
             errno = 0;
             if (std::fwrite(pending_.data(), 1, pending_.size(), file_.file()) != pending_.size()) {
-                error_ = errno != 0 ? errno : EIO;
+                problem_ = fileProblem("Cannot write the converted profile file", target_,
+                                       errno != 0 ? errno : EIO);
+                file_.discard();
             }
         }
         pending_.clear();
     }
 
+    const std::string& source_;
+    const std::string& target_;
+    bool streaming_;
+    bool opened_ = false;
     StagedTextFile file_;
-    int error_;
-    bool created_ = false;
+    std::string problem_;
     std::string pending_;
 };
 
@@ -265,6 +283,25 @@ std::optional<ProfileLevel> convertedLevel(std::string_view line) {
 
 }  // namespace
 
+std::string cancelledConversionProblem(const std::string& sourcePath) {
+    return "The conversion of the profile file " + inQuotes(sourcePath) +
+           " was cancelled: nothing was converted";
+}
+
+bool ConversionProgress::cancel() {
+    int expected = running;
+    return state_.compare_exchange_strong(expected, cancelled) || expected == cancelled;
+}
+
+bool ConversionProgress::cancelRequested() const {
+    return state_.load(std::memory_order_relaxed) == cancelled;
+}
+
+bool ConversionProgress::beginCommit() {
+    int expected = running;
+    return state_.compare_exchange_strong(expected, committing);
+}
+
 std::string convertedProfilePath(const std::string& sourcePath) {
 #ifdef _WIN32
     // Searched in wide characters: the second byte of a double-byte
@@ -282,26 +319,39 @@ std::string convertedProfilePath(const std::string& sourcePath) {
 }
 
 ProfileConversion convertProfile(const std::string& sourcePath, const std::string& targetPath,
-                                 int modelNumber, ConversionProgress* progress) {
+                                 int modelNumber, ConversionProgress* progress,
+                                 LevelRange accepted) {
     ProfileConversion result;
+    auto cancelled = [&] {
+        result.error = cancelledConversionProblem(sourcePath);
+        result.cancelled = true;
+        return result;
+    };
     errno = 0;
+    // A pipe with no writer keeps this waiting; a cancel meanwhile is seen after.
     const InputFile source(openTextFile(sourcePath, TextMode::read));
+    const int openError = errno;
+    if (progress && progress->cancelRequested()) {
+        return cancelled();
+    }
     if (!source) {
-        result.error = fileProblem("Cannot open the profile file", sourcePath, errno);
+        result.error = fileProblem("Cannot open the profile file", sourcePath, openError);
         return result;
     }
     if (progress) {
         progress->bytesTotal.store(plainFileSize(sourcePath), std::memory_order_relaxed);
     }
-    ConvertedWriter writer(targetPath);
+    ConvertedWriter writer(sourcePath, targetPath, accepted.most > levelsKeptInMemory);
     LineReader reader(source.get(), longestProfileLine);
     std::int64_t levels = 0;
     LineReader::Result read;
     while ((read = reader.next()) == LineReader::Result::line) {
-        if (reader.lineNumber() % linesBetweenProgress == 0 && reportProgress(progress, reader)) {
-            result.error = cancelledProblem(sourcePath);
-            result.cancelled = true;
-            return result;
+        // Each line, as lines may arrive slowly; both are single loads and stores.
+        if (progress) {
+            progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
+            if (progress->cancelRequested()) {
+                return cancelled();
+            }
         }
         const std::string_view line = reader.line();
         if (isBlank(line)) {
@@ -313,11 +363,17 @@ ProfileConversion convertProfile(const std::string& sourcePath, const std::strin
                                        "does not hold four numbers", trimmedEnd(line));
             return result;
         }
-        appendConvertedLine(writer.pending(), *level, modelNumber);
-        writer.writeIfFull();
-        ++levels;
+        if (++levels <= accepted.most) {
+            appendConvertedLine(writer.pending(), *level, modelNumber);
+            writer.writeIfFull();
+        }
     }
-    reportProgress(progress, reader);
+    if (progress) {
+        progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
+        if (progress->cancelRequested()) {
+            return cancelled();
+        }
+    }
     if (read == LineReader::Result::tooLong) {
         result.error =
             tooLongProblem(reader.lineNumber(), "profile file", sourcePath, reader.line());
@@ -328,10 +384,17 @@ ProfileConversion convertProfile(const std::string& sourcePath, const std::strin
             fileProblem("Cannot read the profile file", sourcePath, reader.errorNumber());
         return result;
     }
-    result.error = writer.finish(targetPath);
+    if (!accepted.holds(levels)) {
+        result.error = levelCountProblem(sourcePath, levels, accepted);
+        result.levelCount = clampedCount(levels);
+        return result;
+    }
+    if (progress && !progress->beginCommit()) {
+        return cancelled();
+    }
+    result.error = writer.finish();
     if (result.error.empty()) {
-        result.levelCount =
-            static_cast<int>(std::min<std::int64_t>(levels, std::numeric_limits<int>::max()));
+        result.levelCount = clampedCount(levels);
     }
     return result;
 }
