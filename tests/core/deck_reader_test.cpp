@@ -271,6 +271,72 @@ TEST(DeckReaderTest, ListDirectedCardsContinueRepeatAndEndAtASlash) {
     }
 }
 
+// `deck` with the first `from` on line `line` (from 0) replaced by `to`.
+std::string replacedOnLine(const std::string& deck, std::size_t line, const std::string& from,
+                           const std::string& to) {
+    std::vector<std::string> lines = linesOf(deck);
+    lines.at(line).replace(lines.at(line).find(from), from.size(), to);
+    return deckOf(lines);
+}
+
+TEST(DeckReaderTest, CodesAreReadInEitherLetterCase) {
+    struct Case {
+        const char* deck;
+        std::size_t line;
+        const char* from;
+        const char* to;
+    };
+    // Each changed deck reads as the fixture does: the same cards on the same lines.
+    const Case cases[] = {
+        {"aerosol_profiles_2a_plus", 2, "A+", "a+"},  // APLUS: Card 2A+ follows
+        {"user_aerosol_2d", 2, "USS", "uss"},         // ARUSS: IREG(2) sets of Card 2D2
+        {"user_aerosol_2d", 2, "USS", "uSs"},
+        {"follow_on_files", 1, "t T t", "T t T"},  // LSUNFL, LBMNAM, LFLTNM
+        {"brdf_surfaces", 0, "BRDF", "brdf"},      // SURREF
+        {"lamber_surfaces", 0, "LAMBER", "lamber"},
+        {"brdf_surfaces", 6, "Walthall", "WALTHALL"},  // CBRDF: four parameters
+        {"brdf_surfaces", 6, "Walthall", "   walthall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.deck) + ": " + c.to);
+        const DeckReading original = readDeck(fixture(c.deck));
+        const DeckReading changed = readDeck(replacedOnLine(fixture(c.deck), c.line, c.from, c.to));
+        EXPECT_EQ(cardsRead(changed), cardsRead(original)) << listing(changed);
+        EXPECT_EQ(problemsFound(changed), problemsFound(original)) << listing(changed);
+    }
+}
+
+TEST(DeckReaderTest, Card2D2TakesIregSetsOnlyForTheUssModelAndMoreThanOneSet) {
+    struct Case {
+        const char* aruss;  // Card 2, columns 11-13
+        int ireg;           // IREG(2) on Card 2D
+        std::size_t sets;   // sets of Card 2D2 that Modtran reads
+    };
+    const Case cases[] = {
+        {"USS", 4, 4}, {"USS", 2, 2}, {"USS", 1, 47}, {"uss", 2, 2}, {"   ", 4, 47}, {"US ", 4, 47},
+    };
+    const std::string threeSets =
+        "  0.201.000000.100000.7000  0.550.900000.100000.6000  1.000.800000.100000.5000";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.aruss) + " " + std::to_string(c.ireg));
+        std::vector<std::string> lines = linesOf(fixture("user_aerosol_2d"));
+        lines[2].replace(10, 3, c.aruss);
+        lines[3] = "    0" + std::string(4, ' ') + std::to_string(c.ireg) + "    0    0";
+        const std::size_t setLines = (c.sets + 2) / 3;
+        lines.erase(lines.begin() + 5, lines.begin() + 7);
+        lines.insert(lines.begin() + 5, setLines, threeSets);
+        const DeckReading reading = readDeck(deckOf(lines));
+        const int card3 = 6 + static_cast<int>(setLines);
+        const std::string card2D2 = setLines == 1 ? "6" : "6-" + std::to_string(card3 - 1);
+        EXPECT_EQ(cardsRead(reading),
+                  "1:1 1A:2 2:3 2D:4 2D1:5 2D2:" + card2D2 + " 3:" + std::to_string(card3) +
+                      " 4:" + std::to_string(card3 + 1) + " 5:" + std::to_string(card3 + 2))
+            << listing(reading);
+        ASSERT_NE(reading.find("2D2"), nullptr);
+        EXPECT_EQ(reading.find("2D2")->fields.size(), c.sets * 4);
+    }
+}
+
 TEST(DeckReaderTest, FormatReversionTakesAsManyLinesAsItsItems) {
     // Card 2D2 without the USS model: 47 sets, three to a line.
     std::vector<std::string> lines = linesOf(fixture("implied_decimals"));
