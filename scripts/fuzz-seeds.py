@@ -151,14 +151,15 @@ def format_seeds():
     real_specs = [s for s in specs if s[-1] in "feg"]
     integer_specs = [s for s in specs if s[-1] == "d"]
     text_specs = [s for s in specs if s[-1] == "s"]
-    values = sorted({w for line in deck_lines() for w in words(line)})
-    for i, value in enumerate(values):
+    for value in {w for line in deck_lines() for w in words(line)}:
+        # A conversion chosen by the value itself, so that other values leave its seed as it is.
+        pick = int(hashlib.sha1(value).hexdigest(), 16)
         if re.fullmatch(rb"[-+]?\d{1,9}", value):
-            seeds.add(conversion_seed(integer_specs[i % len(integer_specs)], value))
+            seeds.add(conversion_seed(integer_specs[pick % len(integer_specs)], value))
         if is_number(value):
-            seeds.add(conversion_seed(real_specs[i % len(real_specs)], value))
+            seeds.add(conversion_seed(real_specs[pick % len(real_specs)], value))
         elif text_specs:
-            seeds.add(conversion_seed(text_specs[i % len(text_specs)], value))
+            seeds.add(conversion_seed(text_specs[pick % len(text_specs)], value))
     return seeds
 
 
