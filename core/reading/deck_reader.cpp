@@ -25,6 +25,8 @@ const char* const overflowHint = "often the sign that an earlier field overflowe
 
 // A list-directed value longer than this is not read (no number needs it).
 constexpr std::size_t longestListValue = 1000;
+// gfortran takes no larger repeat count in list-directed input.
+constexpr std::int64_t largestRepeatCount = 200000000;
 
 struct Repetition {
     std::string label;
@@ -283,7 +285,9 @@ class DeckReader {
                 }
                 column = 1;
             } else if (edit.kind == EditDescriptor::Kind::skip) {
-                noteSkipped(edit, column);
+                if (!noteSkipped(edit, column)) {
+                    return false;
+                }
                 column += edit.width;
             } else {
                 const int used = readFormattedItem(edit, names[item], column, item);
@@ -313,13 +317,23 @@ class DeckReader {
                           std::size_t item) {
         const int last = column + edit.width - 1;
         const std::string_view text = lines_.columns(column, last);
-        const FieldRead read = readFormattedField(edit, text, column);
         ReadField field;
         field.name = name;
         field.type = typeOf(edit);
         field.edit = edit.name();
         field.line = lines_.lineNumber();
         field.firstColumn = column;
+        // A ',' that ends a number field first leaves a carriage return to the next field.
+        const std::size_t comma = field.type == FieldType::integer || field.type == FieldType::real
+                                      ? text.find(',')
+                                      : std::string_view::npos;
+        if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos && cr < comma) {
+            field.lastColumn = column + static_cast<int>(cr);
+            field.text = std::string(text.substr(0, cr + 1));
+            stopAtCarriageReturn(field);
+            return 0;
+        }
+        const FieldRead read = readFormattedField(edit, text, column);
         field.lastColumn = column + static_cast<int>(read.consumed) - 1;
         field.text = std::string(text.substr(0, read.consumed));
         field.value = read.value;
@@ -347,11 +361,22 @@ class DeckReader {
         }
     }
 
-    void noteSkipped(const EditDescriptor& edit, int column) {
+    // False when the skipped columns hold a carriage return.
+    bool noteSkipped(const EditDescriptor& edit, int column) {
         const std::string_view text = lines_.columns(column, column + edit.width - 1);
+        if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos) {
+            ReadField skipped;
+            skipped.edit = edit.name();
+            skipped.line = lines_.lineNumber();
+            skipped.firstColumn = column;
+            skipped.lastColumn = column + static_cast<int>(cr);
+            skipped.text = std::string(text.substr(0, cr + 1));
+            stopAtCarriageReturn(skipped);
+            return false;
+        }
         const auto first = text.find_first_not_of(" \t");
         if (first == std::string_view::npos) {
-            return;
+            return true;
         }
         const auto last = text.find_last_not_of(" \t");
         Problem problem;
@@ -365,6 +390,19 @@ class DeckReader {
         problem.text = std::string(text.substr(first, last - first + 1));
         problem.message = "skipped by " + edit.name() + " and ignored (" + overflowHint + ")";
         pending_.push_back(std::move(problem));
+        return true;
+    }
+
+    // A CR without an LF in columns the card reads (`where` ends at it):
+    // gfortran ends the line there and reads on from the next character, so
+    // the lines no longer stand where the check would read them.
+    void stopAtCarriageReturn(const ReadField& where) {
+        fail(fieldProblem(where, Severity::error, ProblemKind::carriageReturn,
+                          "a carriage return without a line feed in column " +
+                              std::to_string(where.lastColumn) +
+                              ": gfortran ends the line there, reads the rest of "
+                              "this card's line as blanks and what follows the "
+                              "carriage return as the next line; not checked further"));
     }
 
     void noteBeyond(int column) {
@@ -393,6 +431,9 @@ class DeckReader {
                     return false;
                 }
             } else if (c == ' ' || c == '\t') {
+                lines_.get();
+            } else if (c == '\r') {
+                noteListCarriageReturn(column);
                 lines_.get();
             } else if (c == ',') {
                 lines_.get();
@@ -432,8 +473,8 @@ class DeckReader {
     bool readListToken(const FieldNames& names, std::size_t& item, int column) {
         std::string token;
         bool tooLong = false;
-        for (int c = lines_.peek();
-             c != DeckLines::endOfLine && c != ' ' && c != '\t' && c != ',' && c != '/';
+        for (int c = lines_.peek(); c != DeckLines::endOfLine && c != ' ' && c != '\t' &&
+                                    c != '\r' && c != ',' && c != '/';
              c = lines_.peek()) {
             if (token.size() < longestListValue) {
                 token += static_cast<char>(c);
@@ -464,7 +505,7 @@ class DeckReader {
             repeat = 0;
             for (const char c : count) {
                 repeat = c >= '0' && c <= '9'
-                             ? std::min<std::int64_t>(repeat * 10 + (c - '0'), 1 << 30)
+                             ? std::min(repeat * 10 + (c - '0'), largestRepeatCount + 1)
                              : -1;
                 if (repeat < 0) {
                     break;
@@ -473,6 +514,12 @@ class DeckReader {
             if (count.empty() || repeat <= 0) {
                 fail(fieldProblem(field, Severity::error, ProblemKind::unreadableField,
                                   "a repeat count before '*' must be a positive integer"));
+                return false;
+            }
+            if (repeat > largestRepeatCount) {
+                fail(fieldProblem(field, Severity::error, ProblemKind::unreadableField,
+                                  "a repeat count above " + std::to_string(largestRepeatCount) +
+                                      ": gfortran stops with a read error"));
                 return false;
             }
             value = value.substr(star + 1);
@@ -498,6 +545,23 @@ class DeckReader {
             addField(field, item);
         }
         return true;
+    }
+
+    // gfortran takes a CR without an LF between list-directed values as a
+    // separator.
+    void noteListCarriageReturn(int column) {
+        Problem problem;
+        problem.severity = Severity::warning;
+        problem.kind = ProblemKind::compilerDependent;
+        problem.line = lines_.lineNumber();
+        problem.firstColumn = column;
+        problem.lastColumn = column;
+        problem.card = card_.place;
+        problem.text = "\r";
+        problem.message =
+            "a carriage return without a line feed: gfortran takes it as a blank between "
+            "values; other compilers may read it as a character and stop";
+        pending_.push_back(std::move(problem));
     }
 
     // An item a list-directed card leaves unchanged (a null value or a '/').
