@@ -161,6 +161,18 @@ TEST_F(MainFormTest, OpensWithTheCard1ChoicesItsButtonsAndItsFrame) {
     EXPECT_FALSE(form().windowIcon().pixmap(32, 32).isNull());
 }
 
+// The X11 platform converts every size of a window's icon for each window
+// that opens; the larger sizes are the desktop icon theme's.
+TEST_F(MainFormTest, TheWindowIconHasOnlyTheSmallAndLargeSizes) {
+    const QList<QSize> windowSizes = {{16, 16}, {32, 32}};
+    for (const QIcon& icon : {resources::programIcon(), form().windowIcon()}) {
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        EXPECT_EQ(sizes, windowSizes);
+    }
+}
+
 TEST_F(MainFormTest, TabOrderIsFormOrder) {
     const QStringList formOrder = {"Modtran:",
                                    "Speed:",
