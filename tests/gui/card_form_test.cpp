@@ -72,15 +72,22 @@ TEST(CardForm, PastedTextIsCutAtItsFirstLineBreak) {
         QString before;  // the field's text, the cursor after "ab" when it has "|"
         QString pasted;
         QString after;
+        int cursor;  // right after what was inserted
     };
+    const QChar lineSeparator(QChar::LineSeparator);            // U+2028
+    const QChar paragraphSeparator(QChar::ParagraphSeparator);  // U+2029
     const Case cases[] = {
-        {"Name:", "", "0.95\n", "0.95"},
-        {"Name:", "", "0.95\r\n", "0.95"},
-        {"Name:", "", "first\nsecond\nthird", "first"},
-        {"Name:", "", "\nafter", ""},
-        {"Name:", "ab|cd", "x\ny", "abxcd"},
-        {"Count:", "", "5\n", "5"},
-        {"Season:", "", "Fall_Winter\r\n", "Fall_Winter"},
+        {"Name:", "", "0.95\n", "0.95", 4},
+        {"Name:", "", "0.95\r\n", "0.95", 4},
+        {"Name:", "", "first\nsecond\nthird", "first", 5},
+        {"Name:", "", "\nafter", "", 0},
+        {"Name:", "ab|cd", "x\ny", "abxcd", 3},
+        {"Count:", "", "5\n", "5", 1},
+        {"Season:", "", "Fall_Winter\r\n", "Fall_Winter", 11},
+        {"Name:", "", QString("first") + lineSeparator + "second", "first", 5},
+        {"Name:", "ab|cd", QString("x") + paragraphSeparator + "y", "abxcd", 3},
+        {"Name:", "ab|cd", QString(lineSeparator) + "y", "abcd", 2},
+        {"Season:", "", QString("Fall_Winter") + paragraphSeparator, "Fall_Winter", 11},
     };
     for (const Case& c : cases) {
         SampleForm form;
@@ -101,6 +108,7 @@ TEST(CardForm, PastedTextIsCutAtItsFirstLineBreak) {
             pasteInto(field, c.pasted);
         }
         EXPECT_EQ(edit->text(), c.after) << c.field << " " << c.pasted.toStdString();
+        EXPECT_EQ(edit->cursorPosition(), c.cursor) << c.field << " " << c.pasted.toStdString();
     }
 
     // A number read from a pasted line, and the text field's value, hold no line end.
