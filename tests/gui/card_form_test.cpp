@@ -199,6 +199,40 @@ TEST(CardForm, EnterConfirmsOnceEveryNumberIsReadable) {
     EXPECT_EQ(form.confirmSteps, 1);
 }
 
+TEST(CardForm, AfterAnUnreadableNumberTheTextIsSelectedSoTypingReplacesIt) {
+    struct Case {
+        const char* field;
+        const char* refused;
+        const char* message;
+        const char* typedAfter;
+        std::int32_t storedCount;
+        float storedFactor;
+    };
+    const Case cases[] = {
+        {"Count:", "4.2", "integer", "9", 9, 1.5F},
+        {"Factor:", "250", "between 1 and 200", "2.5", 7, 2.5F},
+    };
+    for (const Case& c : cases) {
+        SampleForm form;
+        ModalScript script;
+        script.then([&c](QWidget* window) {
+            typeInto(control<QLineEdit>(window, c.field), c.refused);
+            pressKey(window, Qt::Key_Return);
+        });
+        script.then(expectMessage(c.message));
+        script.then([&c](QWidget* window) {
+            // Typed at once, with nothing selected by hand.
+            QTest::keyClicks(window->focusWidget(), c.typedAfter);
+            EXPECT_EQ(control<QLineEdit>(window, c.field)->text(), c.typedAfter) << c.field;
+            pressKey(window, Qt::Key_Return);
+        });
+        EXPECT_EQ(form.openModal(), FormResult::Confirmed) << c.field;
+        EXPECT_TRUE(script.finished()) << c.field;
+        EXPECT_EQ(form.count, c.storedCount) << c.field;
+        EXPECT_EQ(form.factor, c.storedFactor) << c.field;
+    }
+}
+
 TEST(CardForm, EscapeAndCancelCloseWithoutStoring) {
     for (bool useButton : {false, true}) {
         SampleForm form;
