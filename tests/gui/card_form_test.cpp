@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 
 #include "gui/forms/card_form.h"
 #include "gui/forms/choice_list.h"
@@ -230,6 +232,41 @@ TEST(CardForm, AfterAnUnreadableNumberTheTextIsSelectedSoTypingReplacesIt) {
         EXPECT_TRUE(script.finished()) << c.field;
         EXPECT_EQ(form.count, c.storedCount) << c.field;
         EXPECT_EQ(form.factor, c.storedFactor) << c.field;
+    }
+}
+
+TEST(CardForm, MinimisingAndRestoringKeepsWhatWasTyped) {
+    // A window manager changes the platform window's state; a program may also
+    // show the minimised window again through it.
+    struct Case {
+        const char* how;
+        std::function<void(QWindow*)> minimise;
+        std::function<void(QWindow*)> restore;
+    };
+    const Case cases[] = {
+        {"window state", [](QWindow* w) { w->setWindowState(Qt::WindowMinimized); },
+         [](QWindow* w) { w->setWindowState(Qt::WindowNoState); }},
+        {"show normal", [](QWindow* w) { w->showMinimized(); },
+         [](QWindow* w) { w->showNormal(); }},
+    };
+    for (const Case& c : cases) {
+        SampleForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        typeInto(control<QLineEdit>(&form, "Count:"), "42");
+        typeInto(control<QLineEdit>(&form, "Name:"), "typed");
+        c.minimise(form.windowHandle());
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return form.isMinimized(); })) << c.how;
+        c.restore(form.windowHandle());
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.isMinimized(); })) << c.how;
+        QApplication::setActiveWindow(&form);
+
+        EXPECT_EQ(control<QLineEdit>(&form, "Count:")->text(), "42") << c.how;
+        EXPECT_EQ(control<QLineEdit>(&form, "Name:")->text(), "typed") << c.how;
+        pressKey(&form, Qt::Key_Return);
+        EXPECT_EQ(form.result(), QDialog::Accepted) << c.how;
+        EXPECT_EQ(form.count, 42) << c.how;
+        EXPECT_EQ(form.name, "typed") << c.how;
     }
 }
 
