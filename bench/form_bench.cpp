@@ -293,8 +293,8 @@ BenchmarkFunction opening(Make make, bool programWindows) {
 
 // Confirms each modal dialog once it is on screen with Enter on its default
 // button, as a user does, and times each step from that key press until the
-// next dialog is on screen. A dialog that stays up without a next one (a
-// message, a refused confirm) stops the chain: every open dialog is cancelled.
+// next dialog is on screen. A chain that stalls (a message, a refused
+// confirm) is ended: every 5 s the dialog on top is cancelled.
 class ChainDriver : public QObject {
   public:
     // `before` runs on each dialog, untimed, before Enter is pressed.
@@ -411,7 +411,9 @@ const std::vector<Blueprint>& deckRunForms() {
         DeckRunWindow run;
         std::vector<Blueprint> read;
         ChainDriver driver([&read](QDialog* dialog) {
-            read.push_back(blueprintOf(*static_cast<CardForm*>(dialog)));
+            if (auto* form = qobject_cast<CardForm*>(dialog)) {
+                read.push_back(blueprintOf(*form));
+            }
             typeFwhm(dialog);
         });
         run.next->click();
