@@ -310,10 +310,21 @@ void CardForm::showEvent(QShowEvent* event) {
         }
         tabOrderSet_ = true;
     }
-    if (!event->spontaneous()) {
+    // Minimising hides a form in the platform's own (spontaneous) events;
+    // showing it again may come from the program's side too (QWindow's
+    // showNormal), so only a hide from the program closes it.
+    if (!open_) {
+        open_ = true;
         showStoredValues();
     }
     QDialog::showEvent(event);
+}
+
+void CardForm::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous()) {
+        open_ = false;
+    }
+    QDialog::hideEvent(event);
 }
 
 }  // namespace tarvelin

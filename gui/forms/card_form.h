@@ -89,7 +89,10 @@ class CardForm : public QDialog {
     // A message about this form's input; the focus returns where it was.
     void reportProblem(const QString& text);
 
+    // The stored values are shown when the form opens, not when a minimised
+    // form is shown again: what was typed stays.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -117,6 +120,7 @@ class CardForm : public QDialog {
     bool reporting_ = false;
     bool dropNextPress_ = false;
     bool tabOrderSet_ = false;
+    bool open_ = false;  // shown, and not hidden by the program since
 };
 
 }  // namespace tarvelin

@@ -33,6 +33,7 @@
 #include <functional>
 #include <sstream>
 
+#include "gui/cards/card2_form.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/deck_check_window.h"
@@ -176,6 +177,18 @@ TEST_F(MainFormTest, OpensWithTheCard1ChoicesItsButtonsAndItsFrame) {
     EXPECT_EQ(form().font().family(), "宋体");
     EXPECT_EQ(form().font().pointSize(), 9);
     EXPECT_FALSE(form().windowIcon().pixmap(32, 32).isNull());
+}
+
+// The X11 platform converts every size of a window's icon for each window
+// that opens; the larger sizes are the desktop icon theme's.
+TEST_F(MainFormTest, TheWindowIconHasOnlyTheSmallAndLargeSizes) {
+    const QList<QSize> windowSizes = {{16, 16}, {32, 32}};
+    for (const QIcon& icon : {resources::programIcon(), form().windowIcon()}) {
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        EXPECT_EQ(sizes, windowSizes);
+    }
 }
 
 TEST_F(MainFormTest, TabOrderIsFormOrder) {
@@ -727,6 +740,40 @@ TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
     // The other keys still reach the field.
     typeInto(field("Boundary Temp:"), "12");
     EXPECT_EQ(field("Boundary Temp:")->text(), "12");
+}
+
+TEST_F(MainFormTest, TheMenuKeyInACardFormDoesNotOpenTheMainWindowsMenu) {
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Visual Range:", Qt::Key_Menu, Qt::NoModifier},
+        {"Boundary Aerosol Model:", Qt::Key_Menu, Qt::NoModifier},
+        {"Next", Qt::Key_F10, Qt::ShiftModifier},
+    };
+    // Open over the main window, as a run opens it.
+    Card2Form card(&form());
+    QStringList itemsSeen;
+    ModalScript script;
+    script.then([&](QWidget* window) {
+        for (const Case& c : cases) {
+            QWidget* control = test::control<QWidget>(window, c.control);
+            control->setFocus(Qt::TabFocusReason);
+            MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
+            pressKey(window, c.key, c.modifiers);
+            QTest::qWait(50);  // time for a menu to open
+            itemsSeen << menu.items();
+            EXPECT_EQ(window->focusWidget(), control) << c.control;
+        }
+        pressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(card.openModal(), FormResult::Cancelled);
+    EXPECT_TRUE(script.finished());
+    for (const QString& item : windowItems) {
+        EXPECT_FALSE(itemsSeen.contains(item)) << item.toStdString();
+    }
 }
 
 TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
