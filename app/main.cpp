@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     tarvelin::GuardedApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.tarvelin"));
     app.setWindowIcon(tarvelin::resources::programIcon());
-    // The main window is the only window; the program ends when it closes.
+    // The program ends when the main window closes. Modal over no other
+    // window: the check window beside it stays usable.
     tarvelin::MainForm form(tarvelin::makeFormPrompter, line.deckFolder);
-    form.exec();
+    form.openModal();
     return 0;
 }

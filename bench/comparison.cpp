@@ -33,7 +33,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             }
             // With repetitions, the mean stands for the benchmark.
             const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            const std::string name = run.run_name.str();
+            // The name as registered, without the "/manual_time" of a run
+            // that timed itself.
+            const std::string& name = run.run_name.function_name;
             if (mean || (run.run_type == Run::RT_Iteration && !results_.count(name))) {
                 results_[name] = run;
             }
@@ -87,8 +89,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void registerComparisons(const std::vector<Comparison>& comparisons) {
     for (const Comparison& c : comparisons) {
         Pair pair{c.name, c.name + "/tarvelin", c.name + "/" + c.referenceName};
-        benchmark::RegisterBenchmark(pair.tarvelin.c_str(), c.tarvelin)->Unit(c.unit);
-        benchmark::RegisterBenchmark(pair.reference.c_str(), c.reference)->Unit(c.unit);
+        for (auto* registered :
+             {benchmark::RegisterBenchmark(pair.tarvelin.c_str(), c.tarvelin),
+              benchmark::RegisterBenchmark(pair.reference.c_str(), c.reference)}) {
+            registered->Unit(c.unit);
+            if (c.manualTime) {
+                registered->UseManualTime();
+            }
+        }
         pairs().push_back(std::move(pair));
     }
 }

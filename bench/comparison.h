@@ -21,6 +21,9 @@ struct Comparison {
     std::string referenceName;  // what the reference is, e.g. "snprintf"
     BenchmarkFunction reference;
     benchmark::TimeUnit unit = benchmark::kNanosecond;
+    // The functions time themselves (State::SetIterationTime), e.g. only the
+    // part of a run a user waits for.
+    bool manualTime = false;
 };
 
 // Registers "<name>/tarvelin" and "<name>/<referenceName>" and remembers the

@@ -1,8 +1,9 @@
 // Any bytes as a Card 2C profile file. The conversion succeeds exactly when
 // every line is at most 1000 characters and every line that is not blank
 // holds four numbers; then the converted file reads back with one level per
-// such line, its values those of the line to the digits written. A failed
-// conversion leaves the converted file of an earlier run as it was. The same
+// such line, its values those of the line to the digits written. With Card
+// 2C's range of 1 to 36 levels it succeeds only for a count in the range. A
+// failed conversion leaves the converted file of an earlier run as it was. The same
 // bytes read as a converted file give all the levels asked for or an error.
 #include <unistd.h>
 
@@ -110,6 +111,28 @@ bool closeTo(float read, float value, bool scientific, int decimals) {
     return difference <= 0.5 * unit + 1e-6 * magnitude + 1e-40;
 }
 
+// With Card 2C's range of levels, the conversion succeeds when it does
+// without one and the count is in the range, and then writes the same file;
+// otherwise the converted file stays as it was.
+void checkCard2CRange(const std::filesystem::path& source, int model, std::size_t levels, bool good,
+                      const std::string& convertedWithoutRange) {
+    const std::filesystem::path target = workFolder() / "ncard2c.txt";
+    const std::string earlier = "an earlier conversion\n";
+    writeFile(target, earlier);
+    const ProfileConversion conversion =
+        convertProfile(source.string(), target.string(), model, nullptr, card2CLevels);
+    const bool accepted = good && card2CLevels.holds(static_cast<std::int64_t>(levels));
+    require(!conversion.problem == accepted,
+            "a profile of " + std::to_string(levels) + " levels: " +
+                (accepted ? "refused: " + conversion.problem->text() : std::string("converted")));
+    if (!accepted) {
+        require(readFile(target) == earlier, "a refused profile changed the converted file");
+        return;
+    }
+    require(readFile(target) == convertedWithoutRange,
+            "Card 2C's range changed the converted lines");
+}
+
 void checkConversion(std::string_view bytes) {
     const std::filesystem::path source = workFolder() / "profile.txt";
     const std::filesystem::path target = workFolder() / "nprofile.txt";
@@ -121,18 +144,19 @@ void checkConversion(std::string_view bytes) {
     std::vector<std::vector<float>> levels;
     const bool good = expectedLevels(bytes, levels);
     const ProfileConversion conversion = convertProfile(source.string(), target.string(), model);
+    checkCard2CRange(source, model, levels.size(), good, readFile(target));
     if (!good) {
-        require(!conversion.error.empty(), "a faulty profile is converted");
+        require(!!conversion.problem, "a faulty profile is converted");
         require(readFile(target) == earlier, "a faulty profile changed the converted file");
         return;
     }
-    require(conversion.error.empty(), "a good profile is refused: " + conversion.error);
+    require(!conversion.problem, "a good profile is refused: " + (conversion.problem ? conversion.problem->text() : std::string()));
     require(conversion.levelCount == static_cast<int>(levels.size()),
             "levels converted: " + std::to_string(conversion.levelCount) + " of " +
                 std::to_string(levels.size()));
 
     const ConvertedProfile back = readConvertedProfile(target.string(), conversion.levelCount);
-    require(back.error.empty(), "the converted file does not read back: " + back.error);
+    require(!back.problem, "the converted file does not read back: " + (back.problem ? back.problem->text() : std::string()));
     require(back.levels.size() == levels.size(), "levels read back: wrong count");
     const std::string word = "ABH" + std::string(12, static_cast<char>('0' + model));
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -154,7 +178,7 @@ void checkReadingAsConverted(std::string_view bytes) {
     writeFile(file, bytes);
     const int wanted = 1 + static_cast<int>(bytes.size() % maxProfileLevels);
     const ConvertedProfile read = readConvertedProfile(file.string(), wanted);
-    if (read.error.empty()) {
+    if (!read.problem) {
         require(read.levels.size() == static_cast<std::size_t>(wanted), "levels missing");
     } else {
         require(read.levels.empty(), "levels kept with an error");

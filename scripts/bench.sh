@@ -3,8 +3,10 @@
 # beside its reference; each program ends with a table giving Tarvelin's time
 # as a ratio to the reference's, measured in the same run. Arguments go to
 # Google Benchmark, e.g. --benchmark_filter=convert --benchmark_repetitions=5.
-# The forms open on Qt's offscreen platform unless QT_QPA_PLATFORM says
-# otherwise (QT_QPA_PLATFORM=xcb with a DISPLAY, e.g. under Xvfb).
+# The forms open on X11 (xcb) under Xvfb where xvfb-run is installed, as
+# windows do on a desktop (the offscreen platform skips work such as the
+# window icon); else, or when QT_QPA_PLATFORM names a platform, on that one
+# (offscreen by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,4 +14,9 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_BENCH=ON \
       -DTARVELIN_BUILD_TESTS=OFF -DTARVELIN_BUILD_GUI=ON
 cmake --build build-bench -j "$(nproc)" --target tarvelin_bench tarvelin_form_bench
 build-bench/bench/tarvelin_bench "$@"
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" build-bench/bench/tarvelin_form_bench "$@"
+if [ -z "${QT_QPA_PLATFORM:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+        build-bench/bench/tarvelin_form_bench "$@"
+else
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" build-bench/bench/tarvelin_form_bench "$@"
+fi

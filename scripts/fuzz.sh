@@ -27,9 +27,10 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DTARVELIN_BUILD_FUZZ=ON -DTARVELIN_BUILD_GUI=OFF -DTARVELIN_BUILD_TESTS=OFF
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-# Inputs up to these sizes: a field's text, a conversion, a profile with
-# lines over the 1000-character limit, a deck with long lines.
-declare -A max_len=([numbers]=256 [format]=512 [profile]=8192 [deck]=16384)
+# Inputs up to these sizes: a field's text (room for a real written out in
+# hundreds of digits), a conversion, a profile with lines over the
+# 1000-character limit, a deck with long lines.
+declare -A max_len=([numbers]=512 [format]=512 [profile]=8192 [deck]=16384)
 # The profile target writes files at every input: in memory it runs some
 # forty times faster than on a disk.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then

@@ -20,6 +20,8 @@
 namespace tarvelin {
 namespace {
 
+namespace fs = std::filesystem;
+
 // White space as "%f" skips it: " \t\r\n\v\f".
 bool isWhiteSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -49,8 +51,6 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// How often a long conversion looks at its progress and cancel request.
-constexpr std::int64_t linesBetweenProgress = 1024;
 // Converted lines are written in pieces of this size.
 constexpr std::size_t writeChunk = 64 * 1024;
 
@@ -90,41 +90,38 @@ std::string shownStart(std::string_view line) {
     return inQuotes(shown);
 }
 
-std::string lineProblem(std::int64_t lineNumber, std::string_view fileName, const std::string& path,
-                        std::string_view problem, std::string_view line) {
-    return "Line " + std::to_string(lineNumber) + " of the " + std::string(fileName) + " " +
-           inQuotes(path) + " " + std::string(problem) + ": " + shownStart(line);
+FileProblem lineProblem(std::int64_t lineNumber, std::string_view fileName,
+                        const fs::path& path, std::string_view problem, std::string_view line) {
+    return {"Line " + std::to_string(lineNumber) + " of the " + std::string(fileName), path, 0,
+            std::string(problem) + ": " + shownStart(line)};
 }
 
-std::string tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
-                           const std::string& path, std::string_view line) {
+FileProblem tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
+                           const fs::path& path, std::string_view line) {
     return lineProblem(lineNumber, fileName, path,
                        "is longer than " + std::to_string(longestProfileLine) + " characters",
                        line);
 }
 
-std::string cancelledProblem(const std::string& sourcePath) {
-    return "The conversion of the profile file " + inQuotes(sourcePath) +
-           " was cancelled: nothing was converted";
+FileProblem levelCountProblem(const fs::path& sourcePath, std::int64_t count,
+                              LevelRange accepted) {
+    return {"The profile", sourcePath, 0,
+            "has " + std::to_string(count) + " levels; Card 2C takes " +
+                std::to_string(accepted.least) + " to " + std::to_string(accepted.most) +
+                " levels."};
 }
 
-// Publishes how far reading has come; true when asked to stop.
-bool reportProgress(ConversionProgress* progress, const LineReader& reader) {
-    if (!progress) {
-        return false;
-    }
-    progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
-    return progress->cancelRequested.load(std::memory_order_relaxed);
+int clampedCount(std::int64_t count) {
+    return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
 }
 
 // The size of a plain file; 0 for anything else (a device, a pipe).
-std::uint64_t plainFileSize(const std::string& path) {
+std::uint64_t plainFileSize(const fs::path& path) {
     std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error)) {
+    if (!fs::is_regular_file(path, error)) {
         return 0;
     }
-    const auto size = std::filesystem::file_size(file, error);
+    const auto size = fs::file_size(path, error);
     return error ? 0 : size;
 }
 
@@ -163,47 +160,73 @@ void appendConvertedLine(std::string& out, const std::array<float, 4>& v, int m)
                     {v[1], v[0], v[2], v[3], 0.0, 0.0, m, m, m, m, m, m, m, m, m, m, m, m});
 }
 
-// Writes the converted lines as they come; the first failure is kept and
-// stops the writing, so that the source is still checked to its end.
+// Writes the converted lines into a file that replaces the target only when
+// finished. The first failure is kept and stops the writing, so that the
+// source is still checked to its end. No file is created before the lines
+// are written out: at the end, or, when streaming, whenever they fill the
+// write buffer.
 class ConvertedWriter {
   public:
-    explicit ConvertedWriter(const std::string& target) : error_(file_.open(target)) {
-        created_ = error_ == 0;
+    ConvertedWriter(const fs::path& source, const fs::path& target, bool streaming)
+        : source_(source), target_(target), streaming_(streaming) {
         pending_.reserve(writeChunk + 2 * longestProfileLine);
     }
     std::string& pending() { return pending_; }
     void writeIfFull() {
-        if (pending_.size() >= writeChunk) {
+        if (streaming_ && pending_.size() >= writeChunk) {
             write();
         }
     }
-    // Empty when the target holds every converted line.
-    std::string finish(const std::string& target) {
+    // Puts the converted file in place; nothing when done, else why not.
+    std::optional<FileProblem> finish() {
         write();
-        if (error_ == 0) {
-            error_ = file_.commit();
+        if (problem_) {
+            return problem_;
         }
-        if (!created_) {
-            return fileProblem("Cannot create the converted profile file", target, error_);
+        if (const int error = file_.commit(); error != 0) {
+            return FileProblem{"Cannot write the converted profile file", target_, error};
         }
-        return error_ == 0 ? std::string()
-                           : fileProblem("Cannot write the converted profile file", target, error_);
+        return std::nullopt;
     }
 
   private:
+    void open() {
+        opened_ = true;
+        const int error = file_.open(target_);
+        if (error == StagedTextFile::notAPlainFile) {
+            problem_ = FileProblem{"The converted profile file", target_, 0,
+                                   "is not a plain file: a converted profile replaces only a "
+                                   "plain file"};
+        } else if (error != 0) {
+            problem_ = FileProblem{"Cannot create the converted profile file", target_, error};
+        } else if (isSameFile(source_, file_.replaced())) {
+            problem_ = FileProblem{"The converted profile file", target_, 0,
+                                   "is the profile file " + inQuotes(utf8Path(source_)) +
+                                       " itself: converting would overwrite the profile"};
+            file_.discard();
+        }
+    }
     void write() {
-        if (error_ == 0 && !pending_.empty()) {
+        if (!opened_) {
+            open();
+        }
+        if (!problem_ && !pending_.empty()) {
             errno = 0;
             if (std::fwrite(pending_.data(), 1, pending_.size(), file_.file()) != pending_.size()) {
-                error_ = errno != 0 ? errno : EIO;
+                problem_ = FileProblem{"Cannot write the converted profile file", target_,
+                                       errno != 0 ? errno : EIO};
+                file_.discard();
             }
         }
         pending_.clear();
     }
 
+    const fs::path& source_;
+    const fs::path& target_;
+    bool streaming_;
+    bool opened_ = false;
     StagedTextFile file_;
-    int error_;
-    bool created_ = false;
+    std::optional<FileProblem> problem_;
     std::string pending_;
 };
 
@@ -265,43 +288,71 @@ std::optional<ProfileLevel> convertedLevel(std::string_view line) {
 
 }  // namespace
 
-std::string convertedProfilePath(const std::string& sourcePath) {
-#ifdef _WIN32
-    // Searched in wide characters: the second byte of a double-byte
-    // character can look like a backslash.
-    std::wstring wide = std::filesystem::path(sourcePath).native();
-    const auto separator = wide.find_last_of(L"/\\");
-    wide.insert(separator == std::wstring::npos ? 0 : separator + 1, L"n");
-    return std::filesystem::path(wide).string();
-#else
-    std::string target = sourcePath;
-    const auto separator = target.find_last_of('/');
-    target.insert(separator == std::string::npos ? 0 : separator + 1, "n");
-    return target;
-#endif
+FileProblem cancelledConversionProblem(const fs::path& sourcePath) {
+    return {"The conversion of the profile file", sourcePath, 0,
+            "was cancelled: nothing was converted"};
 }
 
-ProfileConversion convertProfile(const std::string& sourcePath, const std::string& targetPath,
-                                 int modelNumber, ConversionProgress* progress) {
+bool ConversionProgress::cancel() {
+    int expected = running;
+    return state_.compare_exchange_strong(expected, cancelled) || expected == cancelled;
+}
+
+bool ConversionProgress::cancelRequested() const {
+    return state_.load(std::memory_order_relaxed) == cancelled;
+}
+
+bool ConversionProgress::beginCommit() {
+    int expected = running;
+    return state_.compare_exchange_strong(expected, committing);
+}
+
+fs::path convertedProfilePath(const fs::path& sourcePath) {
+    fs::path::string_type name = sourcePath.native();
+#ifdef _WIN32
+    const auto separator = name.find_last_of(L"/\\");
+#else
+    const auto separator = name.find_last_of('/');
+#endif
+    name.insert(separator == fs::path::string_type::npos ? 0 : separator + 1, 1,
+                fs::path::value_type('n'));
+    return name;
+}
+
+ProfileConversion convertProfile(const fs::path& sourcePath, const fs::path& targetPath,
+                                 int modelNumber, ConversionProgress* progress,
+                                 LevelRange accepted) {
     ProfileConversion result;
+    auto cancelled = [&] {
+        result.problem = cancelledConversionProblem(sourcePath);
+        result.cancelled = true;
+        return result;
+    };
     errno = 0;
+    // A pipe with no writer keeps this waiting; a cancel meanwhile is seen after.
     const InputFile source(openTextFile(sourcePath, TextMode::read));
+    const int openError = errno;
+    if (progress && progress->cancelRequested()) {
+        return cancelled();
+    }
     if (!source) {
-        result.error = fileProblem("Cannot open the profile file", sourcePath, errno);
+        result.problem = FileProblem{"Cannot open the profile file", sourcePath, openError};
         return result;
     }
     if (progress) {
         progress->bytesTotal.store(plainFileSize(sourcePath), std::memory_order_relaxed);
     }
-    ConvertedWriter writer(targetPath);
+    ConvertedWriter writer(sourcePath, targetPath, accepted.most > levelsKeptInMemory);
     LineReader reader(source.get(), longestProfileLine);
     std::int64_t levels = 0;
     LineReader::Result read;
     while ((read = reader.next()) == LineReader::Result::line) {
-        if (reader.lineNumber() % linesBetweenProgress == 0 && reportProgress(progress, reader)) {
-            result.error = cancelledProblem(sourcePath);
-            result.cancelled = true;
-            return result;
+        // Each line, as lines may arrive slowly; both are single loads and stores.
+        if (progress) {
+            progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
+            if (progress->cancelRequested()) {
+                return cancelled();
+            }
         }
         const std::string_view line = reader.line();
         if (isBlank(line)) {
@@ -309,61 +360,74 @@ ProfileConversion convertProfile(const std::string& sourcePath, const std::strin
         }
         const auto level = sourceLevel(line);
         if (!level) {
-            result.error = lineProblem(reader.lineNumber(), "profile file", sourcePath,
+            result.problem = lineProblem(reader.lineNumber(), "profile file", sourcePath,
                                        "does not hold four numbers", trimmedEnd(line));
             return result;
         }
-        appendConvertedLine(writer.pending(), *level, modelNumber);
-        writer.writeIfFull();
-        ++levels;
+        if (++levels <= accepted.most) {
+            appendConvertedLine(writer.pending(), *level, modelNumber);
+            writer.writeIfFull();
+        }
     }
-    reportProgress(progress, reader);
+    if (progress) {
+        progress->bytesRead.store(reader.bytesRead(), std::memory_order_relaxed);
+        if (progress->cancelRequested()) {
+            return cancelled();
+        }
+    }
     if (read == LineReader::Result::tooLong) {
-        result.error =
+        result.problem =
             tooLongProblem(reader.lineNumber(), "profile file", sourcePath, reader.line());
         return result;
     }
     if (read == LineReader::Result::failed) {
-        result.error =
-            fileProblem("Cannot read the profile file", sourcePath, reader.errorNumber());
+        result.problem = FileProblem{"Cannot read the profile file", sourcePath, reader.errorNumber()};
         return result;
     }
-    result.error = writer.finish(targetPath);
-    if (result.error.empty()) {
-        result.levelCount =
-            static_cast<int>(std::min<std::int64_t>(levels, std::numeric_limits<int>::max()));
+    if (!accepted.holds(levels)) {
+        result.problem = levelCountProblem(sourcePath, levels, accepted);
+        result.levelCount = clampedCount(levels);
+        return result;
+    }
+    if (progress && !progress->beginCommit()) {
+        return cancelled();
+    }
+    result.problem = writer.finish();
+    if (!result.problem) {
+        result.levelCount = clampedCount(levels);
     }
     return result;
 }
 
-ConvertedProfile readConvertedProfile(const std::string& path, int levelCount) {
+ConvertedProfile readConvertedProfile(const fs::path& path, int levelCount) {
     ConvertedProfile result;
     errno = 0;
     const InputFile file(openTextFile(path, TextMode::read));
     if (!file) {
-        result.error = fileProblem("Cannot open the converted profile file", path, errno);
+        result.problem = FileProblem{"Cannot open the converted profile file", path, errno};
         return result;
     }
     LineReader reader(file.get(), longestProfileLine);
     for (int i = 0; i < levelCount; ++i) {
         const LineReader::Result read = reader.next();
-        std::string error;
+        std::optional<FileProblem> problem;
         if (read == LineReader::Result::end) {
-            error = "The converted profile file " + inQuotes(path) + " ends after " +
-                    showInteger(i) + " of " + showInteger(levelCount) + " levels";
+            problem = FileProblem{"The converted profile file", path, 0,
+                                  "ends after " + showInteger(i) + " of " +
+                                      showInteger(levelCount) + " levels"};
         } else if (read == LineReader::Result::tooLong) {
-            error = tooLongProblem(i + 1, "converted profile file", path, reader.line());
+            problem = tooLongProblem(i + 1, "converted profile file", path, reader.line());
         } else if (read == LineReader::Result::failed) {
-            error =
-                fileProblem("Cannot read the converted profile file", path, reader.errorNumber());
+            problem = FileProblem{"Cannot read the converted profile file", path,
+                                  reader.errorNumber()};
         } else if (auto level = convertedLevel(reader.line())) {
             result.levels.push_back(std::move(*level));
         } else {
-            error = lineProblem(i + 1, "converted profile file", path,
-                                "does not hold six numbers and a word", trimmedEnd(reader.line()));
+            problem = lineProblem(i + 1, "converted profile file", path,
+                                  "does not hold six numbers and a word", trimmedEnd(reader.line()));
         }
-        if (!error.empty()) {
-            result.error = std::move(error);
+        if (problem) {
+            result.problem = std::move(problem);
             result.levels.clear();
             return result;
         }

@@ -41,6 +41,14 @@ std::optional<std::string> DeckValues::text(std::string_view name) const {
     return valueAs<std::string>(find(name));
 }
 
+bool DeckValues::textIs(std::string_view name, std::string_view code) const {
+    const auto value = text(name);
+    const auto upper = [](unsigned char c) { return std::toupper(c); };
+    return value && value->size() == code.size() &&
+           std::equal(value->begin(), value->end(), code.begin(),
+                      [&](char a, char b) { return upper(a) == upper(b); });
+}
+
 std::vector<std::string> spreadFieldNames(std::string_view names) {
     std::vector<std::string> spread;
     std::size_t at = 0;
@@ -109,10 +117,7 @@ CardCondition between(std::string name, std::int64_t low, std::int64_t high) {
 }
 // An A1 flag that is T or t.
 CardCondition flagSet(std::string name) {
-    return [name](const DeckValues& v, int) {
-        const auto text = v.text(name);
-        return text && (*text == "T" || *text == "t");
-    };
+    return [name](const DeckValues& v, int) { return v.textIs(name, "T"); };
 }
 CardCondition cardRead(std::string card) {
     return [card](const DeckValues& v, int) { return v.wasRead(card); };
@@ -153,7 +158,7 @@ CardCount countOf(std::string name, std::string what) {
 Count regionSets(const DeckValues& v, int region) {
     const std::string name = "IREG(" + std::to_string(region) + ")";
     const auto sets = v.integer(name).value_or(0);
-    return {v.text("ARUSS") == "USS" && sets > 1 ? sets : 47, {}, {}, {}};
+    return {v.textIs("ARUSS", "USS") && sets > 1 ? sets : 47, {}, {}, {}};
 }
 
 Count brdfParameters(const DeckValues& v, int) {
@@ -213,7 +218,7 @@ std::vector<DeckEntry> buildTable() {
         {card("2", always, "(A2,I3,A1,I4,A3,I2,3I5,5F10.5)",
               "APLUS IHAZE CNOVAM ISEASN ARUSS IVULCN ICSTL ICLD IVSA VIS WSS WHH RAINRT GNDALT")},
         {card(
-            "2A+", [](const DeckValues& v, int) { return v.text("APLUS") == "A+"; },
+            "2A+", [](const DeckValues& v, int) { return v.textIs("APLUS", "A+"); },
             "((3(1X,F9.0),20X,3(1X,F9.0)))",
             "ZAER11 ZAER12 SCALE1 ZAER21 ZAER22 SCALE2 ZAER31 ZAER32 SCALE3 ZAER41 ZAER42 "
             "SCALE4")},

@@ -35,6 +35,9 @@ class DeckValues {
     const Kept* find(std::string_view name) const;
     std::optional<std::int64_t> integer(std::string_view name) const;
     std::optional<std::string> text(std::string_view name) const;
+    // Whether a text field holds `code`, letter case aside: Modtran takes its
+    // codes in either case.
+    bool textIs(std::string_view name, std::string_view code) const;
     bool is(std::string_view name, std::int64_t value) const { return integer(name) == value; }
 
   private:

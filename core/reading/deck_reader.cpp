@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/reading/deck_cards.h"
 #include "core/reading/deck_lines.h"
 #include "core/reading/fortran_fields.h"
@@ -19,6 +25,8 @@ const char* const overflowHint = "often the sign that an earlier field overflowe
 
 // A list-directed value longer than this is not read (no number needs it).
 constexpr std::size_t longestListValue = 1000;
+// gfortran takes no larger repeat count in list-directed input.
+constexpr std::int64_t largestRepeatCount = 200000000;
 
 struct Repetition {
     std::string label;
@@ -277,7 +285,9 @@ class DeckReader {
                 }
                 column = 1;
             } else if (edit.kind == EditDescriptor::Kind::skip) {
-                noteSkipped(edit, column);
+                if (!noteSkipped(edit, column)) {
+                    return false;
+                }
                 column += edit.width;
             } else {
                 const int used = readFormattedItem(edit, names[item], column, item);
@@ -307,13 +317,23 @@ class DeckReader {
                           std::size_t item) {
         const int last = column + edit.width - 1;
         const std::string_view text = lines_.columns(column, last);
-        const FieldRead read = readFormattedField(edit, text, column);
         ReadField field;
         field.name = name;
         field.type = typeOf(edit);
         field.edit = edit.name();
         field.line = lines_.lineNumber();
         field.firstColumn = column;
+        // A ',' that ends a number field first leaves a carriage return to the next field.
+        const std::size_t comma = field.type == FieldType::integer || field.type == FieldType::real
+                                      ? text.find(',')
+                                      : std::string_view::npos;
+        if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos && cr < comma) {
+            field.lastColumn = column + static_cast<int>(cr);
+            field.text = std::string(text.substr(0, cr + 1));
+            stopAtCarriageReturn(field);
+            return 0;
+        }
+        const FieldRead read = readFormattedField(edit, text, column);
         field.lastColumn = column + static_cast<int>(read.consumed) - 1;
         field.text = std::string(text.substr(0, read.consumed));
         field.value = read.value;
@@ -341,11 +361,22 @@ class DeckReader {
         }
     }
 
-    void noteSkipped(const EditDescriptor& edit, int column) {
+    // False when the skipped columns hold a carriage return.
+    bool noteSkipped(const EditDescriptor& edit, int column) {
         const std::string_view text = lines_.columns(column, column + edit.width - 1);
+        if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos) {
+            ReadField skipped;
+            skipped.edit = edit.name();
+            skipped.line = lines_.lineNumber();
+            skipped.firstColumn = column;
+            skipped.lastColumn = column + static_cast<int>(cr);
+            skipped.text = std::string(text.substr(0, cr + 1));
+            stopAtCarriageReturn(skipped);
+            return false;
+        }
         const auto first = text.find_first_not_of(" \t");
         if (first == std::string_view::npos) {
-            return;
+            return true;
         }
         const auto last = text.find_last_not_of(" \t");
         Problem problem;
@@ -359,6 +390,19 @@ class DeckReader {
         problem.text = std::string(text.substr(first, last - first + 1));
         problem.message = "skipped by " + edit.name() + " and ignored (" + overflowHint + ")";
         pending_.push_back(std::move(problem));
+        return true;
+    }
+
+    // A CR without an LF in columns the card reads (`where` ends at it):
+    // gfortran ends the line there and reads on from the next character, so
+    // the lines no longer stand where the check would read them.
+    void stopAtCarriageReturn(const ReadField& where) {
+        fail(fieldProblem(where, Severity::error, ProblemKind::carriageReturn,
+                          "a carriage return without a line feed in column " +
+                              std::to_string(where.lastColumn) +
+                              ": gfortran ends the line there, reads the rest of "
+                              "this card's line as blanks and what follows the "
+                              "carriage return as the next line; not checked further"));
     }
 
     void noteBeyond(int column) {
@@ -387,6 +431,9 @@ class DeckReader {
                     return false;
                 }
             } else if (c == ' ' || c == '\t') {
+                lines_.get();
+            } else if (c == '\r') {
+                noteListCarriageReturn(column);
                 lines_.get();
             } else if (c == ',') {
                 lines_.get();
@@ -426,8 +473,8 @@ class DeckReader {
     bool readListToken(const FieldNames& names, std::size_t& item, int column) {
         std::string token;
         bool tooLong = false;
-        for (int c = lines_.peek();
-             c != DeckLines::endOfLine && c != ' ' && c != '\t' && c != ',' && c != '/';
+        for (int c = lines_.peek(); c != DeckLines::endOfLine && c != ' ' && c != '\t' &&
+                                    c != '\r' && c != ',' && c != '/';
              c = lines_.peek()) {
             if (token.size() < longestListValue) {
                 token += static_cast<char>(c);
@@ -458,7 +505,7 @@ class DeckReader {
             repeat = 0;
             for (const char c : count) {
                 repeat = c >= '0' && c <= '9'
-                             ? std::min<std::int64_t>(repeat * 10 + (c - '0'), 1 << 30)
+                             ? std::min(repeat * 10 + (c - '0'), largestRepeatCount + 1)
                              : -1;
                 if (repeat < 0) {
                     break;
@@ -467,6 +514,12 @@ class DeckReader {
             if (count.empty() || repeat <= 0) {
                 fail(fieldProblem(field, Severity::error, ProblemKind::unreadableField,
                                   "a repeat count before '*' must be a positive integer"));
+                return false;
+            }
+            if (repeat > largestRepeatCount) {
+                fail(fieldProblem(field, Severity::error, ProblemKind::unreadableField,
+                                  "a repeat count above " + std::to_string(largestRepeatCount) +
+                                      ": gfortran stops with a read error"));
                 return false;
             }
             value = value.substr(star + 1);
@@ -492,6 +545,23 @@ class DeckReader {
             addField(field, item);
         }
         return true;
+    }
+
+    // gfortran takes a CR without an LF between list-directed values as a
+    // separator.
+    void noteListCarriageReturn(int column) {
+        Problem problem;
+        problem.severity = Severity::warning;
+        problem.kind = ProblemKind::compilerDependent;
+        problem.line = lines_.lineNumber();
+        problem.firstColumn = column;
+        problem.lastColumn = column;
+        problem.card = card_.place;
+        problem.text = "\r";
+        problem.message =
+            "a carriage return without a line feed: gfortran takes it as a blank between "
+            "values; other compilers may read it as a character and stop";
+        pending_.push_back(std::move(problem));
     }
 
     // An item a list-directed card leaves unchanged (a null value or a '/').
@@ -605,17 +675,83 @@ class MemoryInput : public std::streambuf {
     }
 };
 
-// A file read in binary (line ends are read as they are), remembering why
-// a read failed.
+// Why a file that is not a regular one is not read.
+std::string notRegularReason(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::fifo:
+            return "it is a named pipe, not a regular file";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "it is a device, not a regular file";
+        case std::filesystem::file_type::socket:
+            return "it is a socket, not a regular file";
+        default:
+            return "it is not a regular file";
+    }
+}
+
+#ifndef _WIN32
+std::filesystem::file_type fileTypeOf(mode_t mode) {
+    using std::filesystem::file_type;
+    if (S_ISDIR(mode)) {
+        return file_type::directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return file_type::fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return file_type::character;
+    }
+    if (S_ISBLK(mode)) {
+        return file_type::block;
+    }
+    if (S_ISSOCK(mode)) {
+        return file_type::socket;
+    }
+    return file_type::unknown;
+}
+#endif
+
+// A regular file read in binary (line ends are read as they are),
+// remembering why it was not opened or why a read failed; the progress can
+// stop it, after which it reads as ended.
 class FileInput : public std::streambuf {
   public:
-    explicit FileInput(const std::filesystem::path& path) {
+    FileInput(const std::filesystem::path& path, const DeckReadProgress& progress)
+        : progress_(progress) {
 #ifdef _WIN32
+        std::error_code unknown;
+        const auto status = std::filesystem::status(path, unknown);
+        if (!unknown && status.type() != std::filesystem::file_type::regular &&
+            status.type() != std::filesystem::file_type::not_found) {
+            refusedType = status.type();
+            return;
+        }
         file_ = _wfopen(path.c_str(), L"rb");
-#else
-        file_ = std::fopen(path.c_str(), "rb");
-#endif
         openError = file_ ? 0 : errno;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+        size_ = file_ && !unknown ? size : 0;
+#else
+        // Opened without waiting for a writer (a named pipe would block here),
+        // then refused unless it is a regular file.
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
+            openError = errno;
+        } else if (!S_ISREG(info.st_mode)) {
+            refusedType = fileTypeOf(info.st_mode);
+        } else {
+            const int flags = ::fcntl(descriptor, F_GETFL);
+            if (flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+                file_ = ::fdopen(descriptor, "rb");
+            }
+            openError = file_ ? 0 : errno;
+        }
+        if (!file_ && descriptor >= 0) {
+            ::close(descriptor);
+        }
+        size_ = file_ ? static_cast<std::uintmax_t>(info.st_size) : 0;
+#endif
     }
     ~FileInput() override {
         if (file_) {
@@ -628,13 +764,18 @@ class FileInput : public std::streambuf {
     bool isOpen() const {
         return file_ != nullptr;
     }
+    std::filesystem::file_type refusedType = std::filesystem::file_type::none;
     int openError = 0;
     int readError = 0;
+    bool stopped = false;
 
   protected:
     int_type underflow() override {
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
+        }
+        if (stopped) {
+            return traits_type::eof();
         }
         errno = 0;
         const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
@@ -644,13 +785,42 @@ class FileInput : public std::streambuf {
             }
             return traits_type::eof();
         }
+        bytesRead_ += got;
+        if (progress_ && !progress_(bytesRead_, size_)) {
+            stopped = true;
+            return traits_type::eof();
+        }
         setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
         return traits_type::to_int_type(*gptr());
     }
 
   private:
     std::FILE* file_ = nullptr;
+    const DeckReadProgress& progress_;
+    std::uintmax_t size_ = 0;
+    std::uintmax_t bytesRead_ = 0;
     std::array<char, 1 << 16> buffer_{};
+};
+
+// Passes on what was read before the input stopped: what comes after is the
+// reader meeting an end that is not the file's.
+class UntilStoppedSink : public DeckReadSink {
+  public:
+    UntilStoppedSink(DeckReadSink& inner, const FileInput& input) : inner_(inner), input_(input) {}
+    void card(const CardRead& card) override {
+        if (!input_.stopped) {
+            inner_.card(card);
+        }
+    }
+    void problem(const Problem& problem) override {
+        if (!input_.stopped) {
+            inner_.problem(problem);
+        }
+    }
+
+  private:
+    DeckReadSink& inner_;
+    const FileInput& input_;
 };
 
 }  // namespace
@@ -678,20 +848,29 @@ DeckReading readDeck(std::string_view bytes) {
     return reading;
 }
 
-DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink) {
+DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink,
+                            const DeckReadProgress& progress) {
     DeckFileResult result;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    FileInput input(path, progress);
+    if (input.refusedType == std::filesystem::file_type::directory) {
         result.error = FileProblem{"Cannot read the deck", path, EISDIR}.text();
         return result;
     }
-    FileInput input(path);
+    if (input.refusedType != std::filesystem::file_type::none) {
+        result.error = "Cannot read the deck \"" + utf8Path(path) +
+                       "\": " + notRegularReason(input.refusedType);
+        return result;
+    }
     if (!input.isOpen()) {
         result.error = FileProblem{"Cannot open the deck", path, input.openError}.text();
         return result;
     }
-    result.verdict = readDeck(input, sink);
-    if (input.readError != 0) {
+    UntilStoppedSink untilStopped(sink, input);
+    result.verdict = readDeck(input, untilStopped);
+    if (input.stopped) {
+        result.stopped = true;
+        result.verdict = DeckVerdict{};
+    } else if (input.readError != 0) {
         result.error = FileProblem{"Cannot read the deck", path, input.readError}.text();
     }
     return result;

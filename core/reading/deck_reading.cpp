@@ -21,8 +21,10 @@ std::string shownValue(const FieldValue& value) {
                 return v < 0 ? "-Infinity" : "Infinity";
             }
             char digits[64];
-            // Shortest text that reads back as the same double.
-            const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+            // Reals hold what Modtran's 4-byte reals hold: the shortest text
+            // that reads back as the same 4-byte real.
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, static_cast<float>(v)).ptr;
             return std::string(digits, end);
         }
     };
@@ -43,6 +45,8 @@ const char* problemKindName(ProblemKind kind) {
             return "phase-functions-not-checked";
         case ProblemKind::countNotSet:
             return "count-not-set";
+        case ProblemKind::carriageReturn:
+            return "carriage-return";
         case ProblemKind::impliedDecimals:
             return "implied-decimals";
         case ProblemKind::blanksAsZeros:

@@ -14,11 +14,13 @@ namespace tarvelin {
 enum class FieldType { integer, real, logical, text };
 
 // A field's value; empty (std::monostate) when a list-directed card left the
-// item unchanged ("not set by this card").
+// item unchanged ("not set by this card"). A real holds the value of
+// Modtran's 4-byte real: Infinity past the largest, 0 below the smallest.
 using FieldValue = std::variant<std::monostate, std::int64_t, double, bool, std::string>;
 
-// 6, 0.288, T, "text" (quoted with escapes), NaN, Infinity, or
-// "(not set by this card)".
+// 6, 0.288, T, "text" (quoted with escapes), NaN, Infinity, -Infinity, or
+// "(not set by this card)". A real is shown as the shortest text that reads
+// back as the same 4-byte real.
 std::string shownValue(const FieldValue& value);
 
 struct ReadField {
@@ -59,6 +61,7 @@ enum class ProblemKind {
     unknownBrdfModel,          // the Card 4B3 count depends on a model not known here
     phaseFunctionsNotChecked,  // NWLF > 0
     countNotSet,               // a count that no card has set
+    carriageReturn,            // a lone CR in the columns a card reads: lines misaligned
     // Warnings: Modtran reads it, but likely not as meant.
     impliedDecimals,
     blanksAsZeros,

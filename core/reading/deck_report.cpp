@@ -151,6 +151,9 @@ std::string verdictLine(const std::string& file, const DeckVerdict& verdict) {
             line += "Card 4B3 depends on the BRDF model" + where + ", which is not known here";
         } else if (stop.kind == ProblemKind::phaseFunctionsNotChecked) {
             line += "user phase functions follow (NWLF" + where + ")";
+        } else if (stop.kind == ProblemKind::carriageReturn) {
+            line += "a carriage return without a line feed" + where +
+                    " ends that line early for gfortran";
         } else {
             line += stop.field + where + " is not set";
         }

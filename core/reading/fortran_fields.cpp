@@ -17,6 +17,12 @@ bool isDigit(char c) {
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool isLetterOrDigit(char c) {
+    return isDigit(c) || (upper(c) >= 'A' && upper(c) <= 'Z');
+}
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return upper(x) == upper(y); });
@@ -33,15 +39,16 @@ struct NumberText {
     // notANumber / infinity: "NaN", "Inf", "Infinity"; bad: cannot be read.
     enum class Status { number, noDigits, notANumber, infinity, bad };
     Status status = Status::bad;
-    double real = 0.0;
+    double real = 0.0;  // as Modtran's 4-byte real holds it
     std::int64_t integer = 0;
     bool hasPoint = false;
     bool nonZeroDigits = false;
+    bool qExponent = false;            // 'Q' as the exponent letter
     std::optional<std::size_t> badAt;  // offset of what cannot be read, when one character is
     std::string why;                   // for bad
 };
 
-// An optional sign and digits. `text` holds no blanks.
+// An optional sign and digits. `text` holds no blanks; a lone sign is noDigits.
 NumberText parseInteger(std::string_view text) {
     NumberText n;
     std::size_t i = 0;
@@ -65,6 +72,7 @@ NumberText parseInteger(std::string_view text) {
         return n;
     }
     if (i == firstDigit) {
+        n.status = NumberText::Status::noDigits;
         n.badAt = 0;
         n.why = "a sign with no digits";
         return n;
@@ -80,27 +88,69 @@ NumberText parseInteger(std::string_view text) {
     return n;
 }
 
-// A real as F and E editing read it: sign, digits with an optional '.', an
-// optional exponent (E, D, or a bare signed exponent as in "1.013+03").
-// Without a '.', `impliedDecimals` places one. `text` holds no blanks.
-NumberText parseReal(std::string_view text, int impliedDecimals) {
+// digits (no leading zeros, not empty) times 10^scale as the nearest 4-byte
+// real: Infinity past the largest, a subnormal or 0 below the smallest.
+double fourByteReal(const std::string& digits, long long scale) {
+    const std::string scientific = digits + "e" + std::to_string(scale);
+    const char* end = scientific.data() + scientific.size();
+    float value = 0.0F;
+    if (std::from_chars(scientific.data(), end, value).ec == std::errc::result_out_of_range) {
+        // The value lies in [10^(magnitude-1), 10^magnitude): at least 1 overflows.
+        const long long magnitude = scale + static_cast<long long>(digits.size());
+        if (magnitude > 0) {
+            value = std::numeric_limits<float>::infinity();
+        } else {
+            double wide = 0.0;
+            const auto wideRead = std::from_chars(scientific.data(), end, wide);
+            value = wideRead.ec == std::errc{} ? static_cast<float>(wide) : 0.0F;
+        }
+    }
+    return value;
+}
+
+// F, E and D editing read no exponent beyond this in gfortran.
+constexpr long long largestFormattedExponent = 9999;
+
+// How a real is read: by an F, E or D edit descriptor with its implied
+// decimals, or list-directed.
+struct RealReading {
+    bool formatted = true;
+    int impliedDecimals = 0;
+};
+
+// "Inf", "Infinity", "NaN" and "NaN(...)" as list-directed input takes them.
+std::optional<NumberText::Status> listInfNan(std::string_view word) {
+    if (equalsIgnoringCase(word, "Inf") || equalsIgnoringCase(word, "Infinity")) {
+        return NumberText::Status::infinity;
+    }
+    const bool parenthesised = word.size() > 4 && equalsIgnoringCase(word.substr(0, 4), "NaN(") &&
+                               word.find(')') == word.size() - 1;
+    if (equalsIgnoringCase(word, "NaN") || parenthesised) {
+        return NumberText::Status::notANumber;
+    }
+    return std::nullopt;
+}
+
+// A real: sign, digits with an optional '.', an optional exponent (E, D, Q,
+// or a bare signed exponent as in "1.013+03"). Without a '.', formatted
+// input places one by its implied decimals. `text` holds no blanks; Inf and
+// NaN of formatted input are read before (readInfNan).
+NumberText parseReal(std::string_view text, RealReading reading) {
     NumberText n;
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         ++i;
     }
-    const std::string_view rest = text.substr(i);
-    if (equalsIgnoringCase(rest, "NaN")) {
-        n.status = NumberText::Status::notANumber;
-        n.real = std::numeric_limits<double>::quiet_NaN();
-        return n;
-    }
-    if (equalsIgnoringCase(rest, "Inf") || equalsIgnoringCase(rest, "Infinity")) {
-        n.status = NumberText::Status::infinity;
-        n.real = negative ? -std::numeric_limits<double>::infinity()
-                          : std::numeric_limits<double>::infinity();
-        return n;
+    if (!reading.formatted) {
+        if (const auto status = listInfNan(text.substr(i))) {
+            n.status = *status;
+            n.real = *status == NumberText::Status::infinity
+                         ? std::numeric_limits<double>::infinity()
+                         : std::numeric_limits<double>::quiet_NaN();
+            n.real = negative ? -n.real : n.real;
+            return n;
+        }
     }
     std::string digits;  // significant digits, leading zeros dropped
     int digitsAfterPoint = 0;
@@ -127,15 +177,17 @@ NumberText parseReal(std::string_view text, int impliedDecimals) {
         }
     }
     long long exponent = 0;
+    std::size_t exponentAt = 0;
     if (i < text.size()) {
         const char c = upper(text[i]);
-        if (c != 'E' && c != 'D' && c != '+' && c != '-') {
+        if (c != 'E' && c != 'D' && c != 'Q' && c != '+' && c != '-') {
             n.badAt = i;
             n.why = "a real field takes only a sign, digits, a decimal point and an exponent";
             return n;
         }
-        const std::size_t exponentAt = i;
-        if (c == 'E' || c == 'D') {
+        exponentAt = i;
+        n.qExponent = c == 'Q';
+        if (c == 'E' || c == 'D' || c == 'Q') {
             ++i;
         }
         bool exponentNegative = false;
@@ -154,9 +206,20 @@ NumberText parseReal(std::string_view text, int impliedDecimals) {
                 n.why = "the exponent takes only digits";
                 return n;
             }
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000LL);
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000'000LL);
         }
         exponent = exponentNegative ? -exponent : exponent;
+    }
+    if (reading.formatted) {
+        const long long written = exponent - (n.hasPoint ? 0 : reading.impliedDecimals);
+        if (written > largestFormattedExponent || written < -largestFormattedExponent) {
+            n.badAt = exponentAt;
+            n.why =
+                "an exponent of " + std::to_string(written) +
+                (n.hasPoint || reading.impliedDecimals == 0 ? "" : " (with the implied decimals)") +
+                ", beyond gfortran's limit of 9999";
+            return n;
+        }
     }
     if (!anyDigit) {
         n.status = NumberText::Status::noDigits;
@@ -164,26 +227,106 @@ NumberText parseReal(std::string_view text, int impliedDecimals) {
     }
     n.status = NumberText::Status::number;
     n.nonZeroDigits = !digits.empty();
-    if (digits.empty()) {
-        n.real = 0.0;
-        return n;
+    if (!digits.empty()) {
+        const long long scale =
+            exponent - (n.hasPoint ? digitsAfterPoint : reading.impliedDecimals);
+        n.real = fourByteReal(digits, scale);
     }
-    const long long scale = exponent - (n.hasPoint ? digitsAfterPoint : impliedDecimals);
-    const std::string scientific = digits + "e" + std::to_string(scale);
-    double value = 0.0;
-    const auto result =
-        std::from_chars(scientific.data(), scientific.data() + scientific.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Past the range of a double: infinite when large, 0 when tiny.
-        const long long magnitude = scale + static_cast<long long>(digits.size());
-        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-    n.real = negative ? -value : value;
+    n.real = negative ? -n.real : n.real;
     return n;
 }
 
-NumberText parseNumber(FieldType type, std::string_view text, int impliedDecimals) {
-    return type == FieldType::integer ? parseInteger(text) : parseReal(text, impliedDecimals);
+bool startsInfOrNaN(char c) {
+    return upper(c) == 'I' || upper(c) == 'N';
+}
+
+// Inf, Infinity, NaN or NaN(letters and digits) in an F, E or D field, as
+// gfortran reads them: `word` is the field from the first letter on. Where
+// blanks are null, a blank ends the word; where they count as zeros, it is a
+// '0' in it.
+NumberText readInfNan(std::string_view word, bool negative, bool blanksAreZeros) {
+    NumberText n;
+    n.badAt = 0;
+    n.why = "not a number, nor Inf, Infinity or NaN";
+    std::string name;  // lower case, up to the first blank or '('
+    bool ended = false;
+    int parentheses = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c == ' ' && blanksAreZeros) {
+            c = '0';
+        }
+        if (c == ' ') {
+            if (parentheses == 1) {
+                return n;
+            }
+            ended = true;
+        } else if (c == '(') {
+            ++parentheses;
+            ended = true;
+        } else if (c == ')') {
+            if (parentheses++ != 1) {
+                return n;
+            }
+        } else if (!isLetterOrDigit(c)) {
+            return n;
+        } else if (!ended) {
+            name += lower(c);
+        }
+    }
+    const bool infinity = name == "inf" || name == "infinity";
+    if ((parentheses != 0 && parentheses != 2) || (infinity && parentheses != 0) ||
+        (!infinity && name != "nan")) {
+        return n;
+    }
+    n.badAt.reset();
+    n.why.clear();
+    n.status = infinity ? NumberText::Status::infinity : NumberText::Status::notANumber;
+    n.real = infinity ? std::numeric_limits<double>::infinity()
+                      : std::numeric_limits<double>::quiet_NaN();
+    n.real = negative ? -n.real : n.real;
+    return n;
+}
+
+// An I, F, E or D field that is not all blank, read where blanks are null
+// (ignored) or count as zeros; badAt is an offset in `field`.
+NumberText readNumber(FieldType type, std::string_view field, int decimals, bool blanksAreZeros) {
+    const std::size_t first = field.find_first_not_of(' ');
+    if (type == FieldType::real) {
+        // Blanks after the sign are skipped in either mode.
+        std::size_t word = first;
+        if (field[word] == '+' || field[word] == '-') {
+            word = field.find_first_not_of(' ', word + 1);
+        }
+        if (word != std::string_view::npos && field.size() - word >= 3 &&
+            startsInfOrNaN(field[word])) {
+            NumberText n = readInfNan(field.substr(word), field[first] == '-', blanksAreZeros);
+            if (n.badAt) {
+                n.badAt = *n.badAt + word;
+            }
+            return n;
+        }
+    }
+    std::string compact;
+    std::vector<std::size_t> offsets;  // of each character of compact in the field
+    for (std::size_t i = first; i < field.size(); ++i) {
+        if (field[i] != ' ' || blanksAreZeros) {
+            compact += field[i] == ' ' ? '0' : field[i];
+            offsets.push_back(i);
+        }
+    }
+    NumberText n = type == FieldType::integer ? parseInteger(compact)
+                                              : parseReal(compact, RealReading{true, decimals});
+    if (n.badAt) {
+        n.badAt = offsets[*n.badAt];
+    }
+    // gfortran reads a sign followed by blanks as 0, but not a sign that
+    // ends the field's text.
+    if (type == FieldType::integer && n.status == NumberText::Status::noDigits &&
+        first + 1 == field.size()) {
+        n.status = NumberText::Status::bad;
+    }
+    return n;
 }
 
 FieldValue valueOf(FieldType type, const NumberText& n) {
@@ -202,32 +345,22 @@ bool sameValue(FieldType type, const NumberText& a, const NumberText& b) {
 
 void noteCompilerDifferences(FieldRead& read, const NumberText& n, FieldType type) {
     using Status = NumberText::Status;
-    const char* stop = "; older compilers stop with a read error";
+    const std::string stop = "; older compilers stop with a read error";
+    const auto note = [&](const std::string& what) {
+        read.warnings.push_back({ProblemKind::compilerDependent, what + stop});
+    };
     if (n.status == Status::noDigits) {
-        read.warnings.push_back(
-            {ProblemKind::compilerDependent, std::string("no digits: gfortran reads 0") + stop});
+        note("no digits: gfortran reads 0");
     } else if (n.status == Status::notANumber) {
-        read.warnings.push_back(
-            {ProblemKind::compilerDependent, std::string("gfortran reads NaN") + stop});
+        note("gfortran reads NaN");
     } else if (n.status == Status::infinity) {
-        read.warnings.push_back(
-            {ProblemKind::compilerDependent, "gfortran reads " + shownValue(n.real) + stop});
-    } else if (type == FieldType::real && std::fabs(n.real) > std::numeric_limits<float>::max()) {
-        read.warnings.push_back(
-            {ProblemKind::compilerDependent, std::string("too large for Modtran's 4-byte reals: "
-                                                         "gfortran reads Infinity") +
-                                                 stop});
+        note("gfortran reads " + shownValue(n.real));
+    } else if (type == FieldType::real && std::isinf(n.real)) {
+        note("too large for Modtran's 4-byte reals: gfortran reads " + shownValue(n.real));
     }
-}
-
-// Maps an offset in the text with its blanks removed back to the field.
-std::size_t offsetInField(std::string_view field, std::size_t compactOffset) {
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != ' ' && compactOffset-- == 0) {
-            return i;
-        }
+    if (n.qExponent) {
+        note("'Q' as the exponent letter: gfortran reads it as 'E'");
     }
-    return field.empty() ? 0 : field.size() - 1;
 }
 
 FieldRead readNumericField(const EditDescriptor& edit, std::string_view text, int firstColumn) {
@@ -245,28 +378,17 @@ FieldRead readNumericField(const EditDescriptor& edit, std::string_view text, in
                  " ends the field early in gfortran, and the fields after it start "
                  "after the ','; older compilers stop with a read error"});
     }
-    std::string compact;  // BLANK='NULL': blanks are ignored
-    std::string zeroed;   // BLANK='ZERO': blanks after the first non-blank are zeros
-    for (const char c : field) {
-        if (c != ' ') {
-            compact += c;
-            zeroed += c;
-        } else if (!zeroed.empty()) {
-            zeroed += '0';
-        }
-    }
-    if (compact.empty()) {
+    if (field.find_first_not_of(' ') == std::string_view::npos) {
         read.value = type == FieldType::integer ? FieldValue{std::int64_t{0}} : FieldValue{0.0};
         return read;
     }
     const int decimals = type == FieldType::real ? edit.decimals : 0;
-    const NumberText n = parseNumber(type, compact, decimals);
+    const NumberText n = readNumber(type, field, decimals, false);
     if (n.status == NumberText::Status::bad) {
         read.error = ProblemKind::unreadableField;
         read.errorMessage = n.why;
         if (n.badAt) {
-            read.errorMessage =
-                characterAt(field, offsetInField(field, *n.badAt), firstColumn) + ": " + n.why;
+            read.errorMessage = characterAt(field, *n.badAt, firstColumn) + ": " + n.why;
         }
         return read;
     }
@@ -279,19 +401,17 @@ FieldRead readNumericField(const EditDescriptor& edit, std::string_view text, in
                                                shownValue(read.value) + " (" +
                                                std::to_string(decimals) + " implied decimals)"});
     }
-    if (zeroed != compact) {
-        const NumberText z = parseNumber(type, zeroed, decimals);
-        if (z.status == NumberText::Status::bad) {
-            read.warnings.push_back(
-                {ProblemKind::blanksAsZeros, "reads as " + shownValue(read.value) +
-                                                 ", but cannot be read where blanks count as zeros "
-                                                 "(BLANK='ZERO')"});
-        } else if (!sameValue(type, n, z)) {
-            read.warnings.push_back(
-                {ProblemKind::blanksAsZeros, "reads as " + shownValue(read.value) + ", but as " +
-                                                 shownValue(valueOf(type, z)) +
-                                                 " where blanks count as zeros (BLANK='ZERO')"});
-        }
+    const NumberText z = readNumber(type, field, decimals, true);
+    const std::string zeros = "where blanks count as zeros (BLANK='ZERO')";
+    if (z.status == NumberText::Status::bad) {
+        read.warnings.push_back(
+            {ProblemKind::blanksAsZeros, "reads as " + shownValue(read.value) + ", but " + zeros +
+                                             " it cannot be read (" + z.why +
+                                             "): gfortran stops with a read error"});
+    } else if (!sameValue(type, n, z)) {
+        read.warnings.push_back(
+            {ProblemKind::blanksAsZeros, "reads as " + shownValue(read.value) + ", but as " +
+                                             shownValue(valueOf(type, z)) + " " + zeros});
     }
     return read;
 }
@@ -342,7 +462,8 @@ FieldRead readFormattedField(const EditDescriptor& edit, std::string_view text, 
 FieldRead readListValue(FieldType type, std::string_view token, int firstColumn) {
     FieldRead read;
     read.consumed = token.size();
-    const NumberText n = parseNumber(type, token, 0);
+    const NumberText n =
+        type == FieldType::integer ? parseInteger(token) : parseReal(token, RealReading{false, 0});
     if (n.status == NumberText::Status::bad || n.status == NumberText::Status::noDigits) {
         read.error = ProblemKind::unreadableField;
         const std::string why =

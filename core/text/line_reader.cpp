@@ -2,12 +2,34 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tarvelin {
 namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
+
+// Reads what the file has now, up to `size` bytes: from a pipe or a device
+// this returns as soon as anything arrives, where fread would wait for all
+// `size` bytes. Text mode applies as with fread. Returns -1 on failure.
+long long readAvailable(std::FILE* file, char* into, std::size_t size) {
+#ifdef _WIN32
+    return _read(_fileno(file), into, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+#else
+    ssize_t read = 0;
+    do {
+        read = ::read(fileno(file), into, size);
+    } while (read < 0 && errno == EINTR);
+    return read;
+#endif
+}
 
 }  // namespace
 
@@ -47,16 +69,17 @@ void LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
     errno = 0;
-    const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-    end_ += read;
-    bytesRead_ += read;
-    if (read == 0) {
+    const long long read = readAvailable(file_, buffer_.data() + end_, buffer_.size() - end_);
+    if (read <= 0) {
         atEnd_ = true;
-        if (std::ferror(file_)) {
+        if (read < 0) {
             // A directory opens for reading here and fails at the first read.
             errorNumber_ = errno != 0 ? errno : EIO;
         }
+        return;
     }
+    end_ += static_cast<std::size_t>(read);
+    bytesRead_ += static_cast<std::uint64_t>(read);
 }
 
 }  // namespace tarvelin

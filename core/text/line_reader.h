@@ -1,6 +1,7 @@
 // Reading a text file line by line through a buffer of fixed size, so that
 // memory does not grow with the file and a line too long to be right is
-// refused as soon as it is seen.
+// refused as soon as it is seen. Each line is handed on as soon as it has
+// arrived, also from a pipe that delivers slowly.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class LineReader {
         failed,   // reading failed; errorNumber() says why
     };
 
-    // `file` stays open and owned by the caller.
+    // `file` stays open and owned by the caller. It is read through its
+    // descriptor: nothing may have been read from it through the stream.
     LineReader(std::FILE* file, std::size_t longestLine);
 
     Result next();

@@ -1,5 +1,6 @@
 #include "core/text/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -72,6 +73,36 @@ bool isDecimalReal(std::string_view text) {
     return i == text.size();
 }
 
+// Whether a text that isDecimalReal accepts is at least 1 in magnitude: for
+// a value beyond the range of a double, an overflow rather than an underflow,
+// however it is written ("1e-400", or "0." and 400 zeros and a 1).
+bool atLeastOne(std::string_view text) {
+    const std::size_t start = text.find_first_not_of("+-");
+    const std::size_t mantissaEnd = std::min(text.find_first_of("eE"), text.size());
+    const std::string_view mantissa = text.substr(start, mantissaEnd - start);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return false;  // zero
+    }
+    // The power of ten of the first non-zero digit: 2 for "123.", -3 for ".00123".
+    const long long firstPower = first < point ? static_cast<long long>(point - first) - 1
+                                               : -static_cast<long long>(first - point);
+    long long exponent = 0;
+    if (mantissaEnd < text.size()) {
+        std::size_t at = mantissaEnd + 1;
+        const bool negative = text[at] == '-';
+        if (text[at] == '+' || text[at] == '-') {
+            ++at;
+        }
+        for (; at < text.size(); ++at) {
+            exponent = std::min(exponent * 10 + (text[at] - '0'), 1'000'000'000'000LL);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return firstPower + exponent >= 0;
+}
+
 }  // namespace
 
 std::optional<float> readReal(std::string_view text) {
@@ -96,11 +127,8 @@ std::optional<float> readReal(std::string_view text) {
     double wide = 0.0;
     auto wideResult = std::from_chars(text.data(), end, wide);
     if (wideResult.ec == std::errc::result_out_of_range) {
-        // Beyond double as well: decide by the exponent's sign.
-        const auto ePos = text.find_first_of("eE");
-        const bool negativeExponent =
-            ePos != std::string_view::npos && ePos + 1 < text.size() && text[ePos + 1] == '-';
-        if (!negativeExponent) {
+        // Beyond double as well: an overflow is refused, an underflow is 0.
+        if (atLeastOne(text)) {
             return std::nullopt;
         }
         return text.front() == '-' ? -0.0F : 0.0F;

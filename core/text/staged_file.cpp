@@ -9,8 +9,6 @@
 #include <random>
 #include <system_error>
 
-#include "core/text/text_file.h"
-
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -24,6 +22,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -109,22 +108,57 @@ std::uint32_t randomNumber() {
     }
 }
 
+// Follows `path` while it is a link; relative links are read from the
+// link's folder. Returns 0 or an error number (ELOOP for a loop of links).
+int followLinks(fs::path& path) {
+    constexpr int mostLinks = 40;  // as the system allows in one path
+    for (int followed = 0; followed < mostLinks; ++followed) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            return 0;
+        }
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) {
+            return error.value();
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+// Flushes the stream and writes the file through to the disk, so that the
+// file a rename puts in place holds its lines even after a crash.
+int flushToDisk(std::FILE* file) {
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        return errorOr(EIO);
+    }
+#ifdef _WIN32
+    const bool synced = _commit(_fileno(file)) == 0;
+#else
+    const bool synced = fsync(fileno(file)) == 0;
+#endif
+    return synced ? 0 : errorOr(EIO);
+}
+
 }  // namespace
 
 StagedTextFile::~StagedTextFile() {
     discard();
 }
 
-int StagedTextFile::open(const std::string& target) {
+int StagedTextFile::open(const std::filesystem::path& target) {
     discard();
-    const fs::path targetPath(target);
-    std::error_code ignored;
-    const fs::file_status status = fs::symlink_status(targetPath, ignored);
-    errno = 0;
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        file_ = openTextFile(targetPath, TextMode::write);
-        return file_ ? 0 : errorOr(EIO);
+    fs::path targetPath(target);
+    if (const int error = followLinks(targetPath)) {
+        return error;
     }
+    std::error_code ignored;
+    const fs::file_status status = fs::status(targetPath, ignored);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return notAPlainFile;
+    }
+    errno = 0;
     if (fs::exists(status) && !mayWrite(targetPath)) {
         return errorOr(EACCES);
     }
@@ -153,19 +187,20 @@ int StagedTextFile::commit() {
     if (!file_) {
         return EBADF;
     }
+    int error = flushToDisk(file_);
     errno = 0;
-    int error = std::fclose(file_) == 0 ? 0 : errorOr(EIO);
-    file_ = nullptr;
-    if (!temporary_.empty()) {
-        if (error == 0) {
-            error = replaceFile(temporary_, target_);
-        }
-        if (error != 0) {
-            std::error_code ignored;
-            fs::remove(temporary_, ignored);
-        }
-        temporary_.clear();
+    if (std::fclose(file_) != 0 && error == 0) {
+        error = errorOr(EIO);
     }
+    file_ = nullptr;
+    if (error == 0) {
+        error = replaceFile(temporary_, target_);
+    }
+    if (error != 0) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+    }
+    temporary_.clear();
     return error;
 }
 
@@ -179,6 +214,37 @@ void StagedTextFile::discard() {
         fs::remove(temporary_, ignored);
         temporary_.clear();
     }
+}
+
+bool isSameFile(const fs::path& first, const fs::path& second) {
+#ifdef _WIN32
+    // The C runtime's stat leaves the file number out on Windows.
+    struct Identity {
+        bool known = false;
+        BY_HANDLE_FILE_INFORMATION info{};
+    };
+    auto identify = [](const fs::path& path) {
+        Identity identity;
+        const HANDLE handle =
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            identity.known = GetFileInformationByHandle(handle, &identity.info) != 0;
+            CloseHandle(handle);
+        }
+        return identity;
+    };
+    const Identity a = identify(first);
+    const Identity b = identify(second);
+    return a.known && b.known && a.info.dwVolumeSerialNumber == b.info.dwVolumeSerialNumber &&
+           a.info.nFileIndexHigh == b.info.nFileIndexHigh &&
+           a.info.nFileIndexLow == b.info.nFileIndexLow;
+#else
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
 }
 
 }  // namespace tarvelin

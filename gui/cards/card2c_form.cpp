@@ -1,22 +1,21 @@
 #include "gui/cards/card2c_form.h"
 
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "core/deck/profile_converter.h"
-#include "core/text/numbers.h"
 #include "gui/forms/choice_list.h"
 #include "gui/forms/file_chooser.h"
 
@@ -27,56 +26,136 @@ namespace {
 constexpr int progressDelayMs = 500;
 constexpr int progressPollMs = 50;
 constexpr int progressSteps = 1000;
+// How long a cancel waits for a conversion that has already begun to put its
+// few kilobytes in place.
+constexpr auto commitWait = std::chrono::seconds(5);
 
-// How far a long conversion has come, with Cancel. Esc and the close box
-// cancel too; the dialog closes only when the work has stopped.
-class ConversionDialog : public QDialog {
-  public:
-    ConversionDialog(const QString& caption, const QString& text, ConversionProgress& progress,
-                     QWidget* parent)
-        : QDialog(parent), progress_(progress) {
-        setWindowTitle(caption);
-        setWindowModality(Qt::WindowModal);
-        auto* layout = new QVBoxLayout(this);
-        label_ = new QLabel(text, this);
-        bar_ = new QProgressBar(this);
-        bar_->setRange(0, progressSteps);
-        cancel_ = new QPushButton(tr("Cancel"), this);
-        cancel_->setAccessibleName(tr("Cancel"));
-        connect(cancel_, &QPushButton::clicked, this, &ConversionDialog::reject);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(cancel_);
-        layout->addWidget(label_);
-        layout->addWidget(bar_);
-        layout->addLayout(buttons);
-        setMinimumWidth(360);
-        showProgress();
-    }
+// What the form and the conversion's thread share. When the form stops
+// waiting (a cancel, the program closing), the thread alone keeps it until
+// whatever it is blocked in (the open of a pipe with no writer, a read)
+// returns; it then finds itself cancelled and ends without changing a file.
+struct BackgroundConversion {
+    ConversionProgress progress;
+    // Written by the thread before it sets `finished`.
+    ProfileConversion result;
+    ConvertedProfile levels;
+    std::string failure;  // an unexpected error
 
-    void showProgress() {
-        const std::uint64_t total = progress_.bytesTotal.load(std::memory_order_relaxed);
-        if (total == 0) {
-            bar_->setRange(0, 0);  // a device or a pipe: no size to measure against
-            return;
-        }
-        const std::uint64_t read =
-            std::min(progress_.bytesRead.load(std::memory_order_relaxed), total);
-        bar_->setValue(static_cast<int>(read * progressSteps / total));
-    }
-
-    void reject() override {
-        progress_.cancelRequested.store(true);
-        label_->setText(tr("Cancelling..."));
-        cancel_->setEnabled(false);
-    }
-
-  private:
-    ConversionProgress& progress_;
-    QLabel* label_;
-    QProgressBar* bar_;
-    QPushButton* cancel_;
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;          // guarded by mutex
+    QEventLoop* waiting = nullptr;  // guarded by mutex: told when finished
 };
+
+void showProgress(QProgressBar& bar, const ConversionProgress& progress) {
+    const std::uint64_t total = progress.bytesTotal.load(std::memory_order_relaxed);
+    if (total == 0) {
+        bar.setRange(0, 0);  // a device or a pipe: no size to measure against
+        return;
+    }
+    const std::uint64_t read = std::min(progress.bytesRead.load(std::memory_order_relaxed), total);
+    bar.setRange(0, progressSteps);
+    bar.setValue(static_cast<int>(read * progressSteps / total));
+}
+
+// Runs `work` on a thread of its own; when it takes longer than half a
+// second, a progress dialog with Cancel (Esc and the close box cancel too)
+// shows how far it has come. True when the work finished; false when it was
+// cancelled or the program is closing: then its results are never used, and
+// the thread is left to end by itself. No thread is ever joined here.
+bool convertInBackground(QWidget& form, const std::shared_ptr<BackgroundConversion>& conversion,
+                         std::function<void(BackgroundConversion&)> work, const QString& label) {
+    QEventLoop loop;
+    {
+        std::lock_guard lock(conversion->mutex);
+        conversion->waiting = &loop;
+    }
+    struct StopTelling {
+        BackgroundConversion& conversion;
+        ~StopTelling() {
+            std::lock_guard lock(conversion.mutex);
+            conversion.waiting = nullptr;
+        }
+    } stopTelling{*conversion};
+    auto run = [conversion, work = std::move(work)] {
+        try {
+            work(*conversion);
+        } catch (const std::exception& error) {
+            conversion->failure = error.what();
+        }
+        std::lock_guard lock(conversion->mutex);
+        conversion->finished = true;
+        conversion->finishedChanged.notify_all();
+        if (conversion->waiting) {
+            QMetaObject::invokeMethod(conversion->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    };
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        run();  // no thread to be had: the form waits
+    }
+    auto finished = [&conversion] {
+        std::lock_guard lock(conversion->mutex);
+        return conversion->finished;
+    };
+
+    QProgressDialog dialog(label, QString(), 0, progressSteps, &form);
+    dialog.setWindowTitle(form.windowTitle());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    auto* cancel = new QPushButton(QProgressDialog::tr("Cancel"));
+    cancel->setAccessibleName(cancel->text());
+    dialog.setCancelButton(cancel);
+    auto* bar = new QProgressBar;
+    dialog.setBar(bar);
+    dialog.setMinimumDuration(progressDelayMs);
+    // The dialog stays until the message that nothing was converted takes its
+    // place: its own cancel() would hide it at once, and the form would stand
+    // ready for input in between.
+    QObject::disconnect(&dialog, &QProgressDialog::canceled, &dialog, nullptr);
+    bool cancelled = false;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    bool inputExcluded = true;
+    QTimer poll;
+    poll.setInterval(progressPollMs);
+    // The bar itself is set: the dialog's setValue would process events
+    // inside this timer once the dialog shows.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        showProgress(*bar, conversion->progress);
+        if (inputExcluded && dialog.isVisible()) {
+            loop.quit();  // on with the user's input
+        }
+    });
+    dialog.setValue(0);  // the dialog shows itself after its minimum duration
+    poll.start();
+    // Until the progress shows, the form takes no input (what is typed
+    // meanwhile comes after the conversion); then the progress dialog blocks
+    // the form while the form's events go on.
+    if (!finished()) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    inputExcluded = false;
+    if (!finished() && !cancelled && dialog.isVisible()) {
+        loop.exec();
+    }
+    poll.stop();
+    if (finished()) {
+        return true;
+    }
+    // Cancelled, or the program is closing (its loops have ended).
+    if (conversion->progress.cancel()) {
+        return false;
+    }
+    // Too late to cancel: the converted file is being put in place.
+    std::unique_lock lock(conversion->mutex);
+    return conversion->finishedChanged.wait_for(lock, commitWait,
+                                                [&conversion] { return conversion->finished; });
+}
 
 }  // namespace
 
@@ -108,113 +187,39 @@ void Card2CForm::browse() {
     }
 }
 
-QString Card2CForm::runWithProgress(ConversionProgress& progress,
-                                    const std::function<void()>& work) {
-    QEventLoop loop;
-    bool finished = false;  // touched on this thread only
-    std::string failure;
-    auto guardedWork = [&] {
-        try {
-            work();
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-    };
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            guardedWork();
-            QMetaObject::invokeMethod(
-                &loop,
-                [&] {
-                    finished = true;
-                    loop.quit();
-                },
-                Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {
-        guardedWork();  // no thread to be had: the form waits
-        finished = true;
-    }
-    // Until the progress shows, the form takes no input (what is typed
-    // meanwhile comes after the conversion); then the progress dialog blocks
-    // the form while the form's events go on.
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<ConversionDialog> dialog;
-    QTimer poll;
-    poll.setInterval(progressPollMs);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (finished) {
-            return;
-        }
-        if (dialog) {
-            dialog->showProgress();
-        } else if (clock.elapsed() >= progressDelayMs) {
-            dialog = std::make_unique<ConversionDialog>(
-                windowTitle(),
-                tr("Converting the profile \"%1\"...").arg(textFromPath(record_.profileSource)),
-                progress, this);
-            dialog->show();
-            loop.quit();  // on with the user's input
-        }
-    });
-    poll.start();
-    if (!finished) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!finished) {
-        loop.exec();
-    }
-    poll.stop();
-    if (worker.joinable()) {
-        worker.join();
-    }
-    if (!failure.empty()) {
-        return tr("Cannot convert the profile \"%1\": %2")
-            .arg(textFromPath(record_.profileSource), QString::fromStdString(failure));
-    }
-    return {};
-}
-
 bool Card2CForm::confirmStep() {
     const int modelNumber = record_.componentModel;
-    const std::string source = record_.profileSource.string();
-    const std::string target = convertedProfilePath(source);
-    auto inRange = [](int count) { return count >= minProfileLevels && count <= maxProfileLevels; };
-    ConversionProgress progress;
-    ProfileConversion conversion;
-    ConvertedProfile converted;
-    const QString failure = runWithProgress(progress, [&] {
-        conversion = convertProfile(source, target, modelNumber, &progress);
-        if (conversion.error.empty() && inRange(conversion.levelCount)) {
-            converted = readConvertedProfile(target, conversion.levelCount);
+    const std::filesystem::path source = record_.profileSource;
+    const std::filesystem::path target = convertedProfilePath(source);
+    auto conversion = std::make_shared<BackgroundConversion>();
+    const bool finished = convertInBackground(
+        *this, conversion,
+        [source, target, modelNumber](BackgroundConversion& c) {
+            c.result = convertProfile(source, target, modelNumber, &c.progress, card2CLevels);
+            if (!c.result.problem) {
+                c.levels = readConvertedProfile(target, c.result.levelCount);
+            }
+        },
+        tr("Converting the profile \"%1\"...").arg(textFromPath(source)));
+    if (!finished) {
+        reportProblem(fileProblemText(cancelledConversionProblem(source)));
+        return false;
+    }
+    if (!conversion->failure.empty()) {
+        reportProblem(
+            tr("Cannot convert the profile \"%1\": %2")
+                .arg(textFromPath(source), QString::fromStdString(conversion->failure)));
+        return false;
+    }
+    for (const auto* problem : {&conversion->result.problem, &conversion->levels.problem}) {
+        if (*problem) {
+            reportProblem(fileProblemText(**problem));
+            return false;
         }
-    });
-    if (!failure.isEmpty()) {
-        reportProblem(failure);
-        return false;
     }
-    if (!conversion.error.empty()) {
-        reportProblem(QString::fromLocal8Bit(conversion.error));
-        return false;
-    }
-    const int count = conversion.levelCount;
-    if (!inRange(count)) {
-        reportProblem(tr("The profile \"%1\" has %2 levels; Card 2C takes %3 to %4 levels.")
-                          .arg(textFromPath(record_.profileSource),
-                               QString::fromStdString(showInteger(count)),
-                               QString::fromStdString(showInteger(minProfileLevels)),
-                               QString::fromStdString(showInteger(maxProfileLevels))));
-        return false;
-    }
-    if (!converted.error.empty()) {
-        reportProblem(QString::fromLocal8Bit(converted.error));
-        return false;
-    }
-    record_.levelCount = count;
+    record_.levelCount = conversion->result.levelCount;
     record_.convertedPath = target;
-    record_.levels = std::move(converted.levels);
+    record_.levels = std::move(conversion->levels.levels);
     return true;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/cards/card2c_record.h"
@@ -19,15 +18,12 @@ class Card2CForm : public RecordForm<Card2CRecord> {
   protected:
     // Converts the profile and reads the converted levels back; a file
     // problem, a level count outside 1..36 or a cancelled conversion is
-    // reported and keeps the form open.
+    // reported and keeps the form open, and leaves the converted file as it
+    // was.
     bool confirmStep() override;
 
   private:
     void browse();
-    // Runs `work` on a thread of its own; when it takes longer than half a
-    // second, a progress dialog with Cancel shows how far it has come.
-    // Returns what went wrong in `work` beyond its own results, or nothing.
-    QString runWithProgress(ConversionProgress& progress, const std::function<void()>& work);
 };
 
 }  // namespace tarvelin

@@ -71,8 +71,11 @@ QString textFromPath(const std::filesystem::path& path) {
 }
 
 QString fileProblemText(const FileProblem& problem) {
+    const QString said = problem.detail.empty()
+                             ? QStringLiteral("\": ") + QString::fromUtf8(problem.reason())
+                             : QStringLiteral("\" ") + QString::fromUtf8(problem.detail);
     return QString::fromUtf8(problem.what) + QStringLiteral(" \"") + textFromPath(problem.path) +
-           QStringLiteral("\": ") + QString::fromLocal8Bit(problem.reason());
+           said;
 }
 
 CardForm::CardForm(const QString& caption, QWidget* parent) : QDialog(parent) {
@@ -91,6 +94,9 @@ CardForm::CardForm(const QString& caption, QWidget* parent) : QDialog(parent) {
 }
 
 FormResult CardForm::openModal() {
+    // Modal over its own window and those it stands over only: a window
+    // beside them (the deck check) stays usable.
+    setWindowModality(Qt::WindowModal);
     return exec() == QDialog::Accepted ? FormResult::Confirmed : FormResult::Cancelled;
 }
 
@@ -397,10 +403,21 @@ void CardForm::showEvent(QShowEvent* event) {
         }
         tabOrderSet_ = true;
     }
-    if (!event->spontaneous()) {
+    // Minimising hides a form in the platform's own (spontaneous) events;
+    // showing it again may come from the program's side too (QWindow's
+    // showNormal), so only a hide from the program closes it.
+    if (!open_) {
+        open_ = true;
         showStoredValues();
     }
     QDialog::showEvent(event);
+}
+
+void CardForm::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous()) {
+        open_ = false;
+    }
+    QDialog::hideEvent(event);
 }
 
 }  // namespace tarvelin

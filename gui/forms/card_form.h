@@ -50,7 +50,9 @@ class CardForm : public QDialog {
   public:
     explicit CardForm(const QString& caption, QWidget* parent = nullptr);
 
-    // Opens modally; Esc and the close box cancel.
+    // Opens modally over its parent window and those that window stands over
+    // (a form with no parent blocks no other window); Esc and the close box
+    // cancel.
     FormResult openModal();
 
     // Copies the stored values into their fields.
@@ -119,7 +121,10 @@ class CardForm : public QDialog {
     // A message about this form's input; the focus returns where it was.
     void reportProblem(const QString& text);
 
+    // The stored values are shown when the form opens, not when a minimised
+    // form is shown again: what was typed stays.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void addRow(const QString& label, QWidget* control);
@@ -150,6 +155,7 @@ class CardForm : public QDialog {
     bool reporting_ = false;
     bool dropNextPress_ = false;
     bool tabOrderSet_ = false;
+    bool open_ = false;  // shown, and not hidden by the program since
 };
 
 // A card's form: its controls bound to the members of its record, so that the

@@ -111,8 +111,12 @@ void MainForm::chooseSurface(int code) {
     albedoValueField_->setEnabled(code == surfaceValue);
 }
 
-void MainForm::enableOk() {
-    ok_->setEnabled(true);
+MainForm::~MainForm() {
+    delete deckCheck_.data();
+}
+
+void MainForm::setOkEnabled(bool enabled) {
+    ok_->setEnabled(enabled);
 }
 
 void MainForm::openAbout() {
@@ -128,7 +132,11 @@ void MainForm::openDeckCheck() {
         deckCheck_->activateWindow();
         return;
     }
-    deckCheck_ = openDeckCheckWindow(deckPath_, this);
+    deckCheck_ = openDeckCheckWindow(deckPath_);
+}
+
+DeckCheckWindow* MainForm::deckCheckWindow() const {
+    return deckCheck_;
 }
 
 void MainForm::showEvent(QShowEvent* event) {

@@ -32,19 +32,24 @@ class MainForm : public RecordForm<Card1Record> {
     // current folder of each run.
     explicit MainForm(PrompterFactory prompterFactory, const std::filesystem::path& deckFolder = {},
                       QWidget* parent = nullptr);
+    // Closes the check window with it.
+    ~MainForm() override;
 
     // Where "NEXT" writes the deck.
     const std::filesystem::path& deckPath() const { return deckPath_; }
 
-    // At the end of a completed run.
-    void enableOk();
+    // At the end of each run: "确定" is usable only after a run that
+    // completed, and a failed run takes it back.
+    void setOkEnabled(bool enabled);
     std::unique_ptr<CardPrompter> makePrompter() { return prompterFactory_(this); }
 
     // The About box, an item of the window's menu (window_menu.h).
     void openAbout();
     // The check of the deck the way Modtran 4 reads it, in a window beside
-    // this one (from the same menu).
+    // this one (from the same menu). It is no child of this window, so that
+    // the card forms, modal over this window, leave it usable.
     void openDeckCheck();
+    DeckCheckWindow* deckCheckWindow() const;
 
   protected:
     void showEvent(QShowEvent* event) override;

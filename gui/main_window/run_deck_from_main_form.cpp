@@ -10,6 +10,8 @@ namespace tarvelin {
 bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) {
     DeckFile deck(deckPath);
     auto reportFailure = [&](const QString& consequence) {
+        // No finished deck stands in the folder now.
+        form.setOkEnabled(false);
         QMessageBox::critical(
             &form, form.windowTitle(),
             (deck.problem() ? fileProblemText(*deck.problem()) + '\n' : QString()) + consequence);
@@ -28,7 +30,7 @@ bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) 
     if (!writeDeck(deck, form.record(), *prompter)) {
         return reportFailure(QStringLiteral("The deck is incomplete."));
     }
-    form.enableOk();
+    form.setOkEnabled(true);
     return true;
 }
 

@@ -11,8 +11,9 @@ class MainForm;
 
 // Writes a whole deck: opens it (emptied), shows then stores the main
 // window's fields, writes Card 1 and asks for every later card in turn. A
-// deck that cannot be opened or written is reported and the run is not
-// counted as complete; a completed run enables the main window's OK button.
+// deck that cannot be opened or written is reported, the run is not counted
+// as complete and the main window's OK button is disabled; a completed run
+// enables it.
 // Returns whether the run completed.
 bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath = deckFileName);
 

@@ -12,7 +12,8 @@ namespace tarvelin::resources {
 QIcon programIcon() {
     static const bool registered = (registerResources(), true);
     (void)registered;
-    // Every size drawn from the program's SVG icon, one folder each ("16x16").
+    // The window icon's sizes drawn from the program's SVG icon, one folder
+    // each ("16x16"): 16 and 32 px, the small and the large window icon.
     QIcon icon;
     const QDir sizes(QStringLiteral(":/icons"));
     for (const QString& size : sizes.entryList(QDir::Dirs)) {

@@ -6,6 +6,9 @@
 
 namespace tarvelin::resources {
 
+// The window icon, in the small and large window icon sizes alone (16 and
+// 32 px): some platforms convert every size for each window that opens. The
+// desktop's icon theme holds the larger ones.
 QIcon programIcon();
 
 // The About item of the window menu, and its command code.

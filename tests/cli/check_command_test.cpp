@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "tests/common/fifo_guard.h"
 #include "tests/common/json_syntax.h"
 #include "tests/common/test_folder.h"
 
@@ -178,6 +179,25 @@ TEST(CheckCommandTest, UsageErrorsExitWithStatus2) {
 }
 
 #ifndef _WIN32
+TEST(CheckCommandTest, ANamedPipeOrADeviceIsRefusedWithoutWaitingOnIt) {
+    test::TestFolder folder;
+    test::FifoGuard pipe(folder.path() / "tape5");
+    for (const bool json : {false, true}) {
+        const CommandRun run = json ? check({"--json", pipe.path().string(), "/dev/zero"})
+                                    : check({pipe.path().string(), "/dev/zero"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("\"" + pipe.path().string() +
+                               "\": it is a named pipe, not a regular file"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("\"/dev/zero\": it is a device, not a regular file"),
+                  std::string::npos)
+            << run.err;
+    }
+    pipe.done();
+    EXPECT_FALSE(pipe.blockedReader());
+}
+
 TEST(CheckCommandTest, TheProgramReturnsItsStatusToTheShell) {
     test::TestFolder folder;
     struct Case {

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <sstream>
 
+#include "core/reading/deck_lines.h"
 #include "core/reading/deck_report.h"
+#include "tests/common/fifo_guard.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
 
@@ -257,6 +260,12 @@ TEST(DeckReaderTest, ListDirectedCardsContinueRepeatAndEndAtASlash) {
          {}},
         {"3.0 0 0\n", "4B2:8!", {"error unreadable-field 8:1 4B2 NWVSRF"}, {}},
         {"0*1 0 0\n", "4B2:8!", {"error unreadable-field 8:1 4B2 NWVSRF"}, {}},
+        // gfortran's largest repeat count, and one more.
+        {"200000000*1\n0.5 0.1 0.2 0.3\n    0\n",
+         "4B2:8 4B3:9 5:10",
+         {},
+         {{"4B2", 1, "SURFAZ", "1"}}},
+        {"200000001*1\n", "4B2:8!", {"error unreadable-field 8:1 4B2 NWVSRF"}, {}},
         {"1 0 0\n0.5 0.1\n", "4B2:8 4B3:9!", {"error end-of-file 10:0 4B3 PARAMS(2)"}, {}},
     };
     for (const Case& c : cases) {
@@ -268,6 +277,141 @@ TEST(DeckReaderTest, ListDirectedCardsContinueRepeatAndEndAtASlash) {
         for (const FieldCheck& f : c.fields) {
             EXPECT_EQ(valueOf(reading, f.card, f.field, f.occurrence), f.value) << f.field;
         }
+    }
+}
+
+// `deck` with the first `from` on line `line` (from 0) replaced by `to`.
+std::string replacedOnLine(const std::string& deck, std::size_t line, const std::string& from,
+                           const std::string& to) {
+    std::vector<std::string> lines = linesOf(deck);
+    lines.at(line).replace(lines.at(line).find(from), from.size(), to);
+    return deckOf(lines);
+}
+
+TEST(DeckReaderTest, CodesAreReadInEitherLetterCase) {
+    struct Case {
+        const char* deck;
+        std::size_t line;
+        const char* from;
+        const char* to;
+    };
+    // Each changed deck reads as the fixture does: the same cards on the same lines.
+    const Case cases[] = {
+        {"aerosol_profiles_2a_plus", 2, "A+", "a+"},  // APLUS: Card 2A+ follows
+        {"user_aerosol_2d", 2, "USS", "uss"},         // ARUSS: IREG(2) sets of Card 2D2
+        {"user_aerosol_2d", 2, "USS", "uSs"},
+        {"follow_on_files", 1, "t T t", "T t T"},  // LSUNFL, LBMNAM, LFLTNM
+        {"brdf_surfaces", 0, "BRDF", "brdf"},      // SURREF
+        {"lamber_surfaces", 0, "LAMBER", "lamber"},
+        {"brdf_surfaces", 6, "Walthall", "WALTHALL"},  // CBRDF: four parameters
+        {"brdf_surfaces", 6, "Walthall", "   walthall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.deck) + ": " + c.to);
+        const DeckReading original = readDeck(fixture(c.deck));
+        const DeckReading changed = readDeck(replacedOnLine(fixture(c.deck), c.line, c.from, c.to));
+        EXPECT_EQ(cardsRead(changed), cardsRead(original)) << listing(changed);
+        EXPECT_EQ(problemsFound(changed), problemsFound(original)) << listing(changed);
+    }
+}
+
+TEST(DeckReaderTest, Card2D2TakesIregSetsOnlyForTheUssModelAndMoreThanOneSet) {
+    struct Case {
+        const char* aruss;  // Card 2, columns 11-13
+        int ireg;           // IREG(2) on Card 2D
+        std::size_t sets;   // sets of Card 2D2 that Modtran reads
+    };
+    const Case cases[] = {
+        {"USS", 4, 4}, {"USS", 2, 2}, {"USS", 1, 47}, {"uss", 2, 2}, {"   ", 4, 47}, {"US ", 4, 47},
+    };
+    const std::string threeSets =
+        "  0.201.000000.100000.7000  0.550.900000.100000.6000  1.000.800000.100000.5000";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.aruss) + " " + std::to_string(c.ireg));
+        std::vector<std::string> lines = linesOf(fixture("user_aerosol_2d"));
+        lines[2].replace(10, 3, c.aruss);
+        lines[3] = "    0" + std::string(4, ' ') + std::to_string(c.ireg) + "    0    0";
+        const std::size_t setLines = (c.sets + 2) / 3;
+        lines.erase(lines.begin() + 5, lines.begin() + 7);
+        lines.insert(lines.begin() + 5, setLines, threeSets);
+        const DeckReading reading = readDeck(deckOf(lines));
+        const int card3 = 6 + static_cast<int>(setLines);
+        const std::string card2D2 = setLines == 1 ? "6" : "6-" + std::to_string(card3 - 1);
+        EXPECT_EQ(cardsRead(reading),
+                  "1:1 1A:2 2:3 2D:4 2D1:5 2D2:" + card2D2 + " 3:" + std::to_string(card3) +
+                      " 4:" + std::to_string(card3 + 1) + " 5:" + std::to_string(card3 + 2))
+            << listing(reading);
+        ASSERT_NE(reading.find("2D2"), nullptr);
+        EXPECT_EQ(reading.find("2D2")->fields.size(), c.sets * 4);
+    }
+}
+
+TEST(DeckReaderTest, ListDirectedValuesKeepTheirExactColumns) {
+    const DeckReading reading = readDeck(rahmanDeckWith("1 0 15\n0.5 3*0.25\n    0\n"));
+    struct Columns {
+        const char* card;
+        const char* field;
+        int first;
+        int last;
+    };
+    const Columns expected[] = {
+        {"4B2", "NWVSRF", 1, 1},     {"4B2", "SURFAZ", 5, 6},     {"4B3", "WVSURF", 1, 3},
+        {"4B3", "PARAMS(1)", 5, 10}, {"4B3", "PARAMS(3)", 5, 10},
+    };
+    for (const Columns& e : expected) {
+        const CardRead* card = reading.find(e.card);
+        ASSERT_NE(card, nullptr) << listing(reading);
+        const auto field = std::find_if(card->fields.begin(), card->fields.end(),
+                                        [&](const ReadField& f) { return f.name == e.field; });
+        ASSERT_NE(field, card->fields.end()) << e.field;
+        EXPECT_EQ(field->firstColumn, e.first) << e.field;
+        EXPECT_EQ(field->lastColumn, e.last) << e.field;
+    }
+}
+
+TEST(DeckReaderTest, TextBeyondTheFormatIsWarnedAboutOnEveryLineOfACard) {
+    struct Case {
+        const char* deck;
+        std::size_t line;  // from 0; gets " x" at its end
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"aerosol_profiles_2a_plus", 3, "warning ignored-text 4:82 2A+"},  // left by reversion
+        {"user_profile_2c", 5, "warning ignored-text 6:82 2C2"},           // left by '/'
+        {"user_profile_2c", 8,
+         "warning ignored-text 9:52 2C2X"},  // reached by '/', left by reversion
+        {"user_profile_2c", 9, "warning ignored-text 10:22 2C2X"},  // reached by reversion
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.deck) + " " + std::to_string(c.line));
+        std::vector<std::string> lines = linesOf(fixture(c.deck));
+        lines[c.line] += " x";
+        const DeckReading reading = readDeck(deckOf(lines));
+        EXPECT_EQ(problemsFound(reading), std::vector<std::string>{c.problem}) << listing(reading);
+        EXPECT_TRUE(reading.verdict.readThroughCard5);
+    }
+}
+
+TEST(DeckReaderTest, AndMoreMarksOnlyIgnoredTextBeyondTheExcerpt) {
+    struct Case {
+        std::string after;  // after Card 5's IRPT
+        bool more;
+    };
+    const std::string excerpt(DeckLines::excerptLength, 'x');
+    const Case cases[] = {
+        {" " + excerpt, false},         {" " + excerpt + "     ", false},
+        {" " + excerpt + "\t ", false}, {" " + excerpt + "y", true},
+        {" " + excerpt + "  y", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE('"' + c.after + '"');
+        std::vector<std::string> lines = linesOf(fixture("implied_decimals"));
+        lines[5] += c.after;
+        const DeckReading reading = readDeck(deckOf(lines));
+        ASSERT_EQ(problemsFound(reading).back(), "warning ignored-text 6:7 5") << listing(reading);
+        EXPECT_EQ(reading.problems.back().text, excerpt);
+        EXPECT_EQ(reading.problems.back().message.rfind("(and more)", 0) == 0, c.more)
+            << reading.problems.back().message;
     }
 }
 
@@ -356,6 +500,63 @@ TEST(DeckReaderTest, LineEndsAndAMissingFinalLineEndReadTheSame) {
     EXPECT_EQ(listing(readDeck(crlf.substr(0, crlf.size() - 1))),
               expected);  // a lone CR at the end
     EXPECT_TRUE(readDeck(crlf).verdict.readThroughCard5);
+}
+
+TEST(DeckReaderTest, ACarriageReturnWithoutALineFeedIsReadAsGfortranReadsIt) {
+    struct Case {
+        std::size_t line;    // from 0
+        std::size_t offset;  // where the line gets `put`
+        const char* cards;
+        std::vector<std::string> problems;
+        std::string put = "\r";
+    };
+    const std::string tptemp = "warning implied-decimals 1:66 1 TPTEMP";
+    // Where a card reads, gfortran ends the line there: the check stops.
+    // Beyond the format it is ignored text.
+    const Case cases[] = {
+        {3, 14, "1:1 1A:2 2:3 3:4!", {tptemp, "error carriage-return 4:11 3 H2"}},
+        {3, 67, "1:1 1A:2 2:3 3:4!", {tptemp, "error carriage-return 4:66 3"}},  // in 5X
+        {0, 74, "1:1!", {tptemp, "error carriage-return 1:74 1 SURREF"}},
+        {5, 7, "1:1 1A:2 2:3 3:4 4:5 5:6", {tptemp, "warning ignored-text 6:8 5"}, "\rx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.offset));
+        std::vector<std::string> lines = linesOf(fixture("implied_decimals"));
+        lines[c.line].resize(std::max(lines[c.line].size(), c.offset + c.put.size()), ' ');
+        lines[c.line].replace(c.offset, c.put.size(), c.put);
+        const DeckReading reading = readDeck(deckOf(lines));
+        EXPECT_EQ(cardsRead(reading), c.cards) << listing(reading);
+        EXPECT_EQ(problemsFound(reading), c.problems) << listing(reading);
+    }
+
+    // A ',' ends LENN early: the CR after it falls in the columns 5X skips.
+    std::vector<std::string> lines = linesOf(fixture("implied_decimals"));
+    lines[3].replace(60, 5, "  0,\r");
+    DeckReading reading = readDeck(deckOf(lines));
+    EXPECT_EQ(problemsFound(reading),
+              (std::vector<std::string>{tptemp, "warning compiler-dependent 4:61 3 LENN",
+                                        "error carriage-return 4:65 3"}));
+
+    lines = linesOf(fixture("implied_decimals"));
+    lines[3][14] = '\r';
+    reading = readDeck(deckOf(lines));
+    EXPECT_EQ(problemLine("tape5", reading.problems.at(1)),
+              "tape5:4:11: error: Card 3, H2 (F10.3, columns 11-15): \"    \\x0D\": a carriage "
+              "return without a line feed in column 15: gfortran ends the line there, reads the "
+              "rest of this card's line as blanks and what follows the carriage return as the "
+              "next line; not checked further");
+    EXPECT_EQ(verdictLine("tape5", reading.verdict),
+              "tape5: checked through line 4 (3 cards); the rest is not checked: a carriage "
+              "return without a line feed on line 4 ends that line early for gfortran (1 "
+              "warning)");
+
+    // Between list-directed values it separates them.
+    reading = readDeck(rahmanDeckWith("1 0 0\n0.5\r0.1 0.2 0.3\n    0\n"));
+    const std::string cards = cardsRead(reading);
+    EXPECT_EQ(cards.substr(cards.find("4B2")), "4B2:8 4B3:9 5:10") << listing(reading);
+    EXPECT_EQ(problemsFound(reading),
+              (std::vector<std::string>{"warning compiler-dependent 9:4 4B3"}));
+    EXPECT_EQ(valueOf(reading, "4B3", "PARAMS(1)"), "0.1");
 }
 
 TEST(DeckReaderTest, EmptyAndBinaryInputGetAClearResult) {
@@ -507,6 +708,78 @@ TEST(DeckReaderTest, FilesThatCannotBeReadAreNamedWithTheReason) {
     EXPECT_TRUE(result.error.empty()) << result.error;
     EXPECT_TRUE(result.verdict.readThroughCard5);
     EXPECT_EQ(reading.cards.size(), 14U);
+}
+
+#ifndef _WIN32
+TEST(DeckReaderTest, OnlyARegularFileIsOpenedSoNothingWaitsForInput) {
+    test::TestFolder folder;
+    test::FifoGuard pipe(folder.path() / "tape5");
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {pipe.path(), "it is a named pipe, not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        DeckReading reading;
+        DeckCollector collector(reading);
+        const DeckFileResult result = readDeckFile(path, collector);
+        EXPECT_EQ(result.error, "Cannot read the deck \"" + path.string() + "\": " + reason);
+        EXPECT_TRUE(reading.cards.empty());
+        EXPECT_TRUE(reading.problems.empty());
+    }
+    pipe.done();
+    EXPECT_FALSE(pipe.blockedReader());
+}
+#endif
+
+TEST(DeckReaderTest, TheProgressFollowsTheReadingAndCanStopIt) {
+    test::TestFolder folder;
+    // Card 4B3 points over several blocks of the file.
+    const std::vector<std::string> lines = linesOf(fixture("brdf_surfaces"));
+    const std::size_t pointCount = 20000;
+    std::string points = deckOf({lines.begin(), lines.begin() + 5});
+    points += "1  288.000\nRahman\n" + std::to_string(pointCount) + " 0 0\n";
+    for (std::size_t i = 0; i < pointCount; ++i) {
+        points += "0.55 0.1 0.2 0.3\n";
+    }
+    points += "    0\n";
+    const std::string file = folder.write("tape5", points);
+    ASSERT_GT(points.size(), 4U << 16);
+
+    // Read whole: told of every block, up to the file's size.
+    std::vector<std::uintmax_t> told;
+    DeckReading whole;
+    DeckCollector wholeCollector(whole);
+    DeckFileResult result =
+        readDeckFile(file, wholeCollector, [&](std::uintmax_t bytesRead, std::uintmax_t size) {
+            EXPECT_EQ(size, points.size());
+            told.push_back(bytesRead);
+            return true;
+        });
+    EXPECT_FALSE(result.stopped);
+    EXPECT_TRUE(result.verdict.readThroughCard5) << listing(whole);
+    ASSERT_GE(told.size(), 4U);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), points.size());
+
+    // Stopped after the first block: what was read before is passed on as
+    // read, and the end of the input that the stop makes is no problem.
+    DeckReading part;
+    DeckCollector partCollector(part);
+    int calls = 0;
+    result = readDeckFile(file, partCollector,
+                          [&](std::uintmax_t, std::uintmax_t) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.verdict.cardsRead, 0) << "no verdict";
+    EXPECT_FALSE(result.verdict.stop.has_value());
+    EXPECT_TRUE(part.problems.empty()) << listing(part);
+    ASSERT_GT(part.cards.size(), 1000U);
+    ASSERT_LT(part.cards.size(), whole.cards.size());
+    for (std::size_t i = 0; i < part.cards.size(); ++i) {
+        EXPECT_TRUE(part.cards[i].complete) << i;
+        EXPECT_EQ(part.cards[i].lastLine, whole.cards[i].lastLine) << i;
+    }
 }
 
 TEST(DeckReaderTest, MangledDecksNeverBreakTheReading) {

@@ -37,6 +37,17 @@ TEST(DeckReportTest, AnyBytesAreShownAsValidText) {
     EXPECT_EQ(printableText("/data/\"x\"\xff"), "/data/\"x\"\\xFF");
 }
 
+// The JSON report of one deck, listing at most `problemLimit` problems.
+std::string jsonReportOf(const std::string& deck, std::size_t problemLimit, DeckVerdict& verdict) {
+    std::ostringstream out;
+    JsonReport report(out, problemLimit);
+    report.beginDeck("tape5");
+    verdict = readDeck(deck, report);
+    report.endDeck(verdict, "");
+    report.end(0);
+    return out.str();
+}
+
 TEST(DeckReportTest, JsonKeepsAtMostItsLimitOfProblems) {
     const std::string deck =
         "TS  6    2    0    0    1    1    1    1    1    1    1    0    0     288   0.00\n"
@@ -45,17 +56,41 @@ TEST(DeckReportTest, JsonKeepsAtMostItsLimitOfProblems) {
         "     0.000     0.000         1         2     0.000     0.000    0              0\n"
         "         0         0         1         1tw        w2aa\n"
         "    0\n";
-    std::ostringstream out;
-    JsonReport report(out, 2);
-    report.beginDeck("tape5");
-    const DeckVerdict verdict = readDeck(deck, report);
-    report.endDeck(verdict, "");
-    report.end(0);
+    DeckVerdict verdict;
+    const std::string json = jsonReportOf(deck, 2, verdict);
     EXPECT_EQ(verdict.warnings, 3);
-    EXPECT_EQ(test::JsonSyntax::problemIn(out.str()), "") << out.str();
-    EXPECT_NE(out.str().find("\"problemsNotListed\": 1"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\"field\": \"ANGLE\""), std::string::npos);
-    EXPECT_EQ(out.str().find("\"field\": \"RANGE\""), std::string::npos);
+    EXPECT_EQ(test::JsonSyntax::problemIn(json), "") << json;
+    EXPECT_NE(json.find("\"problemsNotListed\": 1"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"field\": \"ANGLE\""), std::string::npos);
+    EXPECT_EQ(json.find("\"field\": \"RANGE\""), std::string::npos);
+}
+
+TEST(DeckReportTest, RealsAreListedAsModtransFourByteRealsHoldThem) {
+    // Card 3: H1 too large for 4 bytes, H2 0.1, ANGLE below the smallest 4-byte real.
+    const std::string deck =
+        "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+        "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+        "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+        "    1.5e99       0.1   -1.e-50     0.000     0.000     0.000    0              0\n"
+        "         0         0         1         1rw        w2aa\n"
+        "    0\n";
+    DeckVerdict verdict;
+    const std::string json = jsonReportOf(deck, 10, verdict);
+    EXPECT_EQ(test::JsonSyntax::problemIn(json), "") << json;
+    for (const char* value : {"\"name\": \"H1\", \"type\": \"real\", \"edit\": \"F10.3\", "
+                              "\"line\": 4, \"columns\": [1, 10], \"text\": \"    1.5e99\", "
+                              "\"value\": \"Infinity\"}",
+                              "\"text\": \"       0.1\", \"value\": 0.1}",
+                              "\"text\": \"   -1.e-50\", \"value\": -0}"}) {
+        EXPECT_NE(json.find(value), std::string::npos) << value << "\n" << json;
+    }
+
+    DeckReading reading;
+    DeckCollector collector(reading);
+    readDeck(deck, collector);
+    const std::string card3 = cardLine("tape5", *reading.find("3"));
+    EXPECT_EQ(card3.substr(0, card3.find(" BETA")),
+              "tape5:4: Card 3: H1=Infinity H2=0.1 ANGLE=-0 RANGE=0");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/reading/deck_reader.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
 
@@ -57,11 +58,12 @@ class ScriptedPrompter : public CardPrompter {
     }
     std::optional<std::string> filterFile() override { return answer("1A3", std::string("f.flt")); }
     std::optional<Card2Record> card2() override { return answer("2", Card2Record{}); }
+    std::vector<ProfileLevel> card2CLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"}};
     std::optional<Card2CRecord> card2C() override {
         Card2CRecord record;
-        record.levelCount = 1;
+        record.levelCount = static_cast<int>(card2CLevels.size());
         record.profileTitle = "t";
-        record.levels.push_back({{1, 2, 3, 4, 5, 6}, "ABH666666666666"});
+        record.levels = card2CLevels;
         return answer("2C", record);
     }
     std::optional<Card3Record> card3(int pathType) override {
@@ -342,6 +344,41 @@ TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
     EXPECT_FALSE(writeDeck(deck, Card1Record{}, prompter));
     EXPECT_NE(deck.error().find(std::strerror(ENOSPC)), std::string::npos) << deck.error();
     EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
+}
+
+TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file size limit is set on POSIX systems only";
+#else
+    Card1Choices horizontal;
+    horizontal.atmosphericProfile = 0;
+    const std::vector<ProfileLevel> threeLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"},
+                                                   {{7, 8, 9, 10, 11, 12}, "ABH666666666666"},
+                                                   {{13, 14, 15, 16, 17, 18}, "ABH666666666666"}};
+    ScriptedPrompter whole;
+    whole.card2CLevels = threeLevels;
+    const std::string wholeDeck = run(horizontal, whole);
+    // The disk fills up in the middle of the second level line.
+    const std::size_t secondLevel = wholeDeck.find("     7.000");
+    ASSERT_NE(secondLevel, std::string::npos) << wholeDeck;
+    const std::size_t full = secondLevel + 25;
+
+    ScriptedPrompter prompter;
+    prompter.card2CLevels = threeLevels;
+    DeckFile deck(directory / "tape5");
+    ASSERT_TRUE(deck.open()) << deck.error();
+    bool written = true;
+    {
+        test::FileSizeLimit limit(full);
+        written = writeDeck(deck, card1RecordFrom(horizontal), prompter);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(deck.error().find("Cannot write to the deck file"), std::string::npos)
+        << deck.error();
+    EXPECT_NE(deck.error().find(std::strerror(EFBIG)), std::string::npos) << deck.error();
+    EXPECT_EQ(prompter.asked, std::vector<std::string>({"1A/0", "2", "2C"}));  // no Card 3 form
+    EXPECT_EQ(folder.read("tape5"), wholeDeck.substr(0, full));
+#endif
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ TEST(FortranRulesTest, FieldTextsReadAsFortranFormattedInputDoes) {
         {"I5", "    -", "error unreadable-field"},
         {"I5", "  \t 3", "error unreadable-field"},
         {"I5", "12,34", "12 [compiler-dependent]"},
+        // A sign and blanks: 0 for gfortran, but not a sign that ends the field's text.
+        {"I5", "-    ", "0 [compiler-dependent]"},
+        {"I5", "  +  ", "0 [compiler-dependent]"},
+        {"I5", "-", "error unreadable-field"},
+        // Modtran's integers are 4 bytes.
+        {"I11", " 2147483647", "2147483647"},
+        {"I11", " 2147483648", "error unreadable-field"},
+        {"I11", "-2147483648", "-2147483648"},
+        {"I11", "-2147483649", "error unreadable-field"},
         // Reals: implied decimals without a point, exponents with E, D or a bare sign.
         {"F8.3", "     288", "0.288 [implied-decimals]"},
         {"F10.3", "         1", "0.001 [implied-decimals]"},
@@ -76,9 +85,28 @@ TEST(FortranRulesTest, FieldTextsReadAsFortranFormattedInputDoes) {
         {"F10.3", "     .    ", "0 [compiler-dependent]"},
         {"F10.3", "       E5 ", "0 [compiler-dependent]"},
         {"F10.3", "    5,6   ", "0.005 [compiler-dependent] [implied-decimals]"},
-        {"F10.3", "    1.5e99", "1.5e+99 [compiler-dependent]"},
+        {"F10.3", "     1.5Q2", "150 [compiler-dependent]"},
+        {"F10.3", "  NaN(7fc)", "NaN [compiler-dependent]"},
+        {"F10.3", "     - Inf", "-Infinity [compiler-dependent]"},
+        {"F10.3", "      in f", "error unreadable-field"},
+        {"F10.3", "  NaN(7 c)", "error unreadable-field"},
+        {"F10.3", "  Inf(7fc)", "error unreadable-field"},
+        // The value of Modtran's 4-byte reals: Infinity past the largest, 0 below the smallest.
+        {"F10.3", "    1.5e99", "Infinity [compiler-dependent]"},
+        {"F10.3", "   -1.5e99", "-Infinity [compiler-dependent]"},
+        {"E15.7", " 3.40282356E+38", "3.4028235e+38"},
+        {"E15.7", " 3.40282357E+38", "Infinity [compiler-dependent]"},
+        {"E10.3", "   1.0E-40", "1e-40"},
+        {"E10.3", "  -1.0E-50", "-0"},
         {"F10.3", "    1e999.", "error unreadable-field"},
-        {"F10.3", "  1.e999  ", "Infinity [compiler-dependent]"},
+        {"F10.3", "  1.e999  ", "Infinity [compiler-dependent] [blanks-as-zeros]"},
+        // gfortran reads no exponent beyond 9999, implied decimals included.
+        {"F10.3", "  1.0E9999", "Infinity [compiler-dependent]"},
+        {"F10.3", " 1.0E10000", "error unreadable-field"},
+        {"F10.3", "  1.E-9999", "0"},
+        {"F10.3", "   1E-9997", "error unreadable-field"},
+        {"F10.5", "2.3E1     ", "23 [blanks-as-zeros]"},
+        {"F10.3", "Inf       ", "Infinity [compiler-dependent] [blanks-as-zeros]"},
         // Logicals: one column, T or F in either case.
         {"L1", "T", "T"},
         {"L1", "t", "T"},
@@ -108,6 +136,35 @@ TEST(FortranRulesTest, ErrorsNameTheCharacterAndItsColumn) {
               "an exponent");
 }
 
+TEST(FortranRulesTest, MessagesSayWhatGfortranDoes) {
+    struct Case {
+        const char* edit;
+        const char* text;
+        const char* message;  // of the error, or else of the last warning
+    };
+    const Case cases[] = {
+        {"F10.5", "2.3E1     ",
+         "reads as 23, but where blanks count as zeros (BLANK='ZERO') it cannot be read (an "
+         "exponent of 100000, beyond gfortran's limit of 9999): gfortran stops with a read error"},
+        {"F10.3", "   1E-9997",
+         "'E' in column 5: an exponent of -10000 (with the implied decimals), beyond gfortran's "
+         "limit of 9999"},
+        {"F10.3", "  -1.0E99 ",
+         "too large for Modtran's 4-byte reals: gfortran reads -Infinity; older compilers stop "
+         "with a read error"},
+        {"F10.3", "     1.5Q2",
+         "'Q' as the exponent letter: gfortran reads it as 'E'; older compilers stop with a read "
+         "error"},
+        {"I5", "-    ", "no digits: gfortran reads 0; older compilers stop with a read error"},
+    };
+    for (const Case& c : cases) {
+        const FieldRead read = readFormattedField(descriptor(c.edit), c.text, 1);
+        ASSERT_TRUE(read.error || !read.warnings.empty()) << c.text;
+        EXPECT_EQ(read.error ? read.errorMessage : read.warnings.back().message, c.message)
+            << c.text;
+    }
+}
+
 TEST(FortranRulesTest, ACommaEndsANumericFieldEarly) {
     const FieldRead read = readFormattedField(descriptor("I5"), "12,34", 1);
     EXPECT_EQ(read.consumed, 3U);  // the next field starts after the ','
@@ -118,7 +175,7 @@ TEST(FortranRulesTest, ACommaEndsANumericFieldEarly) {
 TEST(FortranRulesTest, ListDirectedValuesReadAsTheirItemsType) {
     struct Case {
         FieldType type;
-        const char* token;
+        std::string token;
         const char* reads;
     };
     const Case cases[] = {
@@ -134,6 +191,25 @@ TEST(FortranRulesTest, ListDirectedValuesReadAsTheirItemsType) {
         {FieldType::real, "-", "error unreadable-field"},
         {FieldType::real, "abc", "error unreadable-field"},
         {FieldType::real, "nan", "NaN [compiler-dependent]"},
+        // gfortran's extensions, with a warning.
+        {FieldType::real, "1.0q0", "1 [compiler-dependent]"},
+        {FieldType::real, "2.5Q-1", "0.25 [compiler-dependent]"},
+        {FieldType::real, "NaN(0x7fc)", "NaN [compiler-dependent]"},
+        {FieldType::real, "-Infinity", "-Infinity [compiler-dependent]"},
+        {FieldType::real, "nan(", "error unreadable-field"},
+        {FieldType::real, "nan()x", "error unreadable-field"},
+        {FieldType::real, "infinit", "error unreadable-field"},
+        // 4-byte values; list-directed input has no limit on the exponent.
+        {FieldType::real, "1e39", "Infinity [compiler-dependent]"},
+        {FieldType::real, "1e99999", "Infinity [compiler-dependent]"},
+        {FieldType::real, "1e-99999", "0"},
+        {FieldType::real, "-1e-50", "-0"},
+        {FieldType::real, "0." + std::string(335, '0') + "18446744073709551615", "0"},
+        {FieldType::real, "-000." + std::string(400, '0') + "1", "-0"},
+        {FieldType::integer, "2147483647", "2147483647"},
+        {FieldType::integer, "2147483648", "error unreadable-field"},
+        {FieldType::integer, "-2147483648", "-2147483648"},
+        {FieldType::integer, "-2147483649", "error unreadable-field"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outcome(readListValue(c.type, c.token, 1)), c.reads) << c.token;

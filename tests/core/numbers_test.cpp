@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tarvelin {
 namespace {
@@ -27,11 +28,17 @@ TEST(Numbers, ReadsRealsWrittenWithAPointAndOptionalExponent) {
         ASSERT_TRUE(read.has_value()) << text;
         EXPECT_EQ(*read, value) << text;
     }
-    // Too small even for a double: the sign survives into the deck.
-    const std::pair<const char*, const char*> deckTexts[] = {
+    // Too small even for a double, however written: the sign survives into the deck.
+    const std::string zeros(335, '0');
+    const std::pair<std::string, const char*> deckTexts[] = {
         {"-1e-400", "    -0.000"},
         {"1e-400", "     0.000"},
         {"-1e-50", "    -0.000"},
+        {"0." + zeros + "18446744073709551615", "     0.000"},
+        {"000." + zeros + "18446744073709551615", "     0.000"},
+        {"-." + zeros + "1", "    -0.000"},
+        {"0." + zeros + "1e10", "     0.000"},
+        {"1" + zeros + "e-700", "     0.000"},
     };
     for (const auto& [text, deckText] : deckTexts) {
         const auto read = readReal(text);
@@ -44,6 +51,12 @@ TEST(Numbers, RefusesTextsThatAreNotRealsOrDoNotFit) {
     for (const char* text : {"",    "   ", "-",     "+",     ".",     "1e",     "1e+", "1,5",
                              "5,",  ",5",  "1.5.2", "abc",   "1 2",   "inf",    "nan", "0x10",
                              "--1", "+-1", "1e39",  "-1e39", "1e400", "3.5e38", "12a"}) {
+        EXPECT_FALSE(readReal(text).has_value()) << '"' << text << '"';
+    }
+    // Beyond a double however written, from a point and zeros as from an exponent.
+    const std::string zeros(400, '0');
+    for (const std::string& text : {"1" + zeros, "-1" + zeros + ".5", "0." + zeros + "1e800",
+                                    std::string("0.0001e400"), "." + zeros + "1e710"}) {
         EXPECT_FALSE(readReal(text).has_value()) << '"' << text << '"';
     }
 }

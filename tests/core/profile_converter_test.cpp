@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/file_size_limit.h"
+#include "tests/common/pipe_writer.h"
 #include "tests/common/test_folder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <random>
 #include <set>
@@ -24,6 +28,11 @@ const std::string sampleSource = "1013.25 0.0 288.15 50\n";
 const std::string sampleConverted =
     "     0.000  1.01e+003  2.88e+002  5.00e+001 0.00e+000  0.00e+000ABH666666666666\n";
 
+// A problem in the words the command line would show; empty for none.
+std::string errorOf(const std::optional<FileProblem>& problem) {
+    return problem ? problem->text() : std::string();
+}
+
 std::string repeated(const std::string& text, int times) {
     std::string result;
     for (int i = 0; i < times; ++i) {
@@ -36,17 +45,24 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// Bytes this process has read from files so far, where the system tells.
-std::optional<std::uint64_t> bytesReadByProcess() {
+// Bytes this process has read from (or written to) files so far, where the
+// system tells.
+std::optional<std::uint64_t> processIo(const std::string& counter) {
     std::ifstream io("/proc/self/io");
     std::string key;
     std::uint64_t value = 0;
     while (io >> key >> value) {
-        if (key == "rchar:") {
+        if (key == counter + ":") {
             return value;
         }
     }
     return std::nullopt;
+}
+std::optional<std::uint64_t> bytesReadByProcess() {
+    return processIo("rchar");
+}
+std::optional<std::uint64_t> bytesWrittenByProcess() {
+    return processIo("wchar");
 }
 
 class ProfileConverterTest : public ::testing::Test {
@@ -57,6 +73,16 @@ class ProfileConverterTest : public ::testing::Test {
     }
     static std::string contents(const std::string& file) {
         return test::TestFolder::readFile(file);
+    }
+
+    // The names in the folder and the folders in it, hidden ones (a
+    // temporary file) too.
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+            names.insert(entry.path().lexically_relative(directory).generic_string());
+        }
+        return names;
     }
 
     test::TestFolder folder;
@@ -89,7 +115,7 @@ TEST_F(ProfileConverterTest, WritesOneCard2C1LineForEveryLevelLine) {
     for (const Case& c : cases) {
         const std::string source = write("prof.txt", c.source);
         const ProfileConversion result = convertProfile(source, path("nprof.txt"), c.model);
-        EXPECT_EQ(result.error, "") << c.what;
+        EXPECT_EQ(errorOf(result.problem), "") << c.what;
         EXPECT_EQ(result.levelCount, static_cast<int>(c.converted.size() / sampleConverted.size()))
             << c.what;
         EXPECT_EQ(contents(path("nprof.txt")), test::nativeLineEnds(c.converted)) << c.what;
@@ -123,7 +149,7 @@ TEST_F(ProfileConverterTest, NamesTheFirstLineThatIsNotFourNumbersAndWritesNothi
         const ProfileConversion result = convertProfile(source, path("nprof.txt"), 6);
         std::string expected = message;
         expected.replace(expected.find("%s"), 2, quoted(source));
-        EXPECT_EQ(result.error, expected);
+        EXPECT_EQ(errorOf(result.problem), expected);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(fs::exists(path("nprof.txt"))) << text;
     }
@@ -161,11 +187,11 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         const ProfileConversion result = convertProfile(c.source, path("nout.txt"), 6, &progress);
         const auto readAfter = bytesReadByProcess();
         const std::string start = "Line 1 of the profile file " + quoted(c.source) + " ";
-        EXPECT_EQ(result.error.substr(0, start.size()), start) << c.source;
-        EXPECT_NE(result.error.find(c.problem), std::string::npos) << result.error;
-        EXPECT_TRUE(std::none_of(result.error.begin(), result.error.end(), [](char byte) {
+        EXPECT_EQ(errorOf(result.problem).substr(0, start.size()), start) << c.source;
+        EXPECT_NE(errorOf(result.problem).find(c.problem), std::string::npos) << errorOf(result.problem);
+        EXPECT_TRUE(std::none_of(errorOf(result.problem).begin(), errorOf(result.problem).end(), [](char byte) {
             return byte >= 0 && byte < ' ';
-        })) << result.error;
+        })) << errorOf(result.problem);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
@@ -195,22 +221,17 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
         {"cancelled", goodSource, true,
          "The conversion of the profile file %s was cancelled: nothing was converted"},
     };
-    auto files = [this] {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    };
     const std::set<std::string> sourceAndTarget = {"prof.txt", "nprof.txt"};
     for (const Case& c : cases) {
         const std::string source = write("prof.txt", c.source);
         ConversionProgress progress;
-        progress.cancelRequested = c.cancel;
+        if (c.cancel) {
+            progress.cancel();
+        }
         const ProfileConversion result = convertProfile(source, target, 6, &progress);
         std::string expected = c.error;
         expected.replace(expected.find("%s"), 2, quoted(source));
-        EXPECT_EQ(result.error, expected) << c.what;
+        EXPECT_EQ(errorOf(result.problem), expected) << c.what;
         EXPECT_EQ(result.cancelled, c.cancel) << c.what;
         EXPECT_EQ(result.levelCount, 0) << c.what;
         EXPECT_EQ(contents(target), "earlier\n") << c.what;
@@ -220,7 +241,7 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
     const std::string source = write("prof.txt", goodSource);
     ConversionProgress progress;
     const ProfileConversion result = convertProfile(source, target, 6, &progress);
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(errorOf(result.problem), "");
     EXPECT_EQ(result.levelCount, 3000);
     EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, 3000)));
     EXPECT_EQ(files(), sourceAndTarget);
@@ -250,13 +271,15 @@ TEST_F(ProfileConverterTest, NamesAFileThatCannotBeReadOrWrittenAndWhy) {
     cases.push_back({directory.string(), path("nout.txt"),
                      "Cannot read the profile file " + quoted(directory.string()) + ": " +
                          std::strerror(EISDIR)});
+    // A device is never written to: it is refused before (a failing write is
+    // in AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile).
     cases.push_back({source, "/dev/full",
-                     "Cannot write the converted profile file \"/dev/full\": " +
-                         std::string(std::strerror(ENOSPC))});
+                     "The converted profile file \"/dev/full\" is not a plain file: a converted "
+                     "profile replaces only a plain file"});
 #endif
     for (const Case& c : cases) {
         const ProfileConversion result = convertProfile(c.source, c.target, 6);
-        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(errorOf(result.problem), c.error);
         EXPECT_EQ(result.levelCount, 0);
     }
     EXPECT_FALSE(fs::exists(path("nmissing.txt")));
@@ -269,7 +292,7 @@ TEST_F(ProfileConverterTest, ReadsTheConvertedLevelsBackForTheDeck) {
     ASSERT_EQ(convertProfile(source, target, 6).levelCount, 2);
 
     const ConvertedProfile read = readConvertedProfile(target, 2);
-    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(errorOf(read.problem), "");
     ASSERT_EQ(read.levels.size(), 2U);
     const float expected[2][6] = {{0.0F, 1010.0F, 288.0F, 50.0F, 0.0F, 0.0F},
                                   {2.0F, -150.0F, 0.3F, 0.5F, 0.0F, 0.0F}};
@@ -302,12 +325,257 @@ TEST_F(ProfileConverterTest, ReportsAConvertedFileThatDoesNotHoldItsLevels) {
     for (const auto& [text, error] : cases) {
         write("nprof.txt", text);
         const ConvertedProfile read = readConvertedProfile(file, 2);
-        EXPECT_EQ(read.error, error);
+        EXPECT_EQ(errorOf(read.problem), error);
         EXPECT_TRUE(read.levels.empty());
     }
     EXPECT_EQ(
-        readConvertedProfile(missing, 1).error,
+        errorOf(readConvertedProfile(missing, 1).problem),
         "Cannot open the converted profile file " + quoted(missing) + ": " + std::strerror(ENOENT));
+}
+
+TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConvertedFileAsItWas) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::int64_t levels;
+    };
+    const Case cases[] = {
+        {"37 levels", repeated(sampleSource, 37), 37},
+        {"empty", "", 0},
+        {"only blank lines", "\n \n", 0},
+        // Read to its end to be counted, but never converted beyond level 36.
+        {"200000 levels", repeated(sampleSource, 200'000), 200'000},
+    };
+    const std::string target = path("nprof.txt");
+    for (const Case& c : cases) {
+        write("nprof.txt", "earlier\n");
+        const std::string source = write("prof.txt", c.source);
+        const auto writtenBefore = bytesWrittenByProcess();
+        const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
+        const auto writtenAfter = bytesWrittenByProcess();
+        EXPECT_EQ(errorOf(result.problem), "The profile " + quoted(source) + " has " +
+                                    std::to_string(c.levels) +
+                                    " levels; Card 2C takes 1 to 36 levels.")
+            << c.what;
+        EXPECT_EQ(result.levelCount, c.levels) << c.what;
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(contents(target), "earlier\n") << c.what;
+        EXPECT_EQ(files(), std::set<std::string>({"prof.txt", "nprof.txt"})) << c.what;
+        if (writtenBefore && writtenAfter) {
+            // No converted line (37 of them take 2960 bytes); the sanitizers
+            // probe memory with small writes of their own.
+            EXPECT_LT(*writtenAfter - *writtenBefore, 1000U) << c.what;
+        }
+    }
+    for (const int levels : {1, 36}) {
+        const std::string source = write("prof.txt", repeated(sampleSource, levels));
+        const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
+        EXPECT_EQ(errorOf(result.problem), "");
+        EXPECT_EQ(result.levelCount, levels);
+        EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, levels)));
+    }
+}
+
+TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItself) {
+    const std::string source = write("prof.txt", sampleSource);
+    fs::create_directory(directory / "sub");
+    fs::create_hard_link(source, directory / "nhard.txt");
+    std::vector<std::string> targets = {source, path("sub/../prof.txt"), path("nhard.txt")};
+#ifndef _WIN32
+    // Links need a privilege on Windows.
+    fs::create_symlink("prof.txt", directory / "nprof.txt");
+    fs::create_symlink("nprof.txt", directory / "nlink.txt");
+    targets.push_back(path("nprof.txt"));
+    targets.push_back(path("nlink.txt"));
+#endif
+    const std::set<std::string> before = files();
+    for (const std::string& target : targets) {
+        const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
+        EXPECT_EQ(errorOf(result.problem), "The converted profile file " + quoted(target) +
+                                    " is the profile file " + quoted(source) +
+                                    " itself: converting would overwrite the profile");
+        EXPECT_EQ(result.levelCount, 0);
+        EXPECT_EQ(contents(source), sampleSource) << target;
+        EXPECT_EQ(files(), before) << target;
+    }
+}
+
+TEST_F(ProfileConverterTest, ReplacesTheFileALinkNamesInOneStepAndKeepsTheLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
+    fs::create_directory(directory / "other");
+    struct Link {
+        std::string name;
+        std::string names;  // what the link names
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> links;
+        std::string replaced;
+        bool existed;
+    };
+    const Case cases[] = {
+        {"a link", {{"nbad.txt", "keep.txt"}}, "keep.txt", true},
+        {"a link to a link in another folder",
+         {{"nchain.txt", "other/middle.txt"}, {"other/middle.txt", "kept.txt"}},
+         "other/kept.txt",
+         true},
+        {"a link to a file not yet there", {{"nnew.txt", "new.txt"}}, "new.txt", false},
+    };
+    const std::string bad = write("bad.txt", sampleSource + "1 2 3\n");
+    const std::string good = write("good.txt", sampleSource);
+    for (const Case& c : cases) {
+        for (const Link& made : c.links) {
+            fs::create_symlink(made.names, directory / made.name);
+        }
+        if (c.existed) {
+            write(c.replaced, "earlier\n");
+        }
+        const std::string link = path(c.links.front().name);
+        const std::set<std::string> before = files();
+
+        EXPECT_NE(errorOf(convertProfile(bad, link, 6, nullptr, card2CLevels).problem), "");
+        EXPECT_EQ(fs::exists(path(c.replaced)), c.existed) << c.what;
+        EXPECT_EQ(contents(path(c.replaced)), c.existed ? "earlier\n" : "") << c.what;
+        EXPECT_EQ(files(), before) << c.what;
+
+        const ProfileConversion result = convertProfile(good, link, 6, nullptr, card2CLevels);
+        EXPECT_EQ(errorOf(result.problem), "") << c.what;
+        EXPECT_EQ(contents(path(c.replaced)), sampleConverted) << c.what;
+        for (const Link& kept : c.links) {
+            EXPECT_TRUE(fs::is_symlink(directory / kept.name)) << c.what;
+            EXPECT_EQ(fs::read_symlink(directory / kept.name), kept.names) << c.what;
+        }
+        std::set<std::string> after = before;
+        after.insert(c.replaced);
+        EXPECT_EQ(files(), after) << c.what;  // nothing else left, in either folder
+    }
+#endif
+}
+
+TEST_F(ProfileConverterTest, RefusesATargetThatIsNotAPlainFileWithoutOpeningIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
+    const std::string source = write("prof.txt", sampleSource);
+    test::makePipe(directory / "npipe.txt");  // opening it for writing would wait for ever
+    fs::create_directory(directory / "nfolder.txt");
+    fs::create_symlink("/dev/null", directory / "nnull.txt");
+    const std::set<std::string> before = files();
+    for (const std::string& target :
+         {std::string("/dev/null"), path("npipe.txt"), path("nfolder.txt"), path("nnull.txt")}) {
+        const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
+        EXPECT_EQ(errorOf(result.problem), "The converted profile file " + quoted(target) +
+                                    " is not a plain file: a converted profile replaces only a "
+                                    "plain file");
+        EXPECT_EQ(files(), before) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(directory / "nnull.txt"));
+#endif
+}
+
+TEST_F(ProfileConverterTest, AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
+    struct Case {
+        const char* what;
+        int levels;
+        LevelRange accepted;
+        std::uint64_t limit;  // the most bytes a file may take
+    };
+    const Case cases[] = {
+        // The lines wait in the stream's buffer: its flush as the file is
+        // closed is what fails.
+        {"the last write", 3, card2CLevels, 100},
+        // Written while the source is still read, in pieces.
+        {"a write on the way", 3000, LevelRange{}, 100'000},
+    };
+    const std::string target = path("nprof.txt");
+    for (const Case& c : cases) {
+        write("nprof.txt", "earlier\n");
+        const std::string source = write("prof.txt", repeated(sampleSource, c.levels));
+        ProfileConversion result;
+        {
+            test::FileSizeLimit full(c.limit);
+            result = convertProfile(source, target, 6, nullptr, c.accepted);
+        }
+        EXPECT_EQ(errorOf(result.problem), "Cannot write the converted profile file " + quoted(target) + ": " +
+                                    std::strerror(EFBIG))
+            << c.what;
+        EXPECT_EQ(result.levelCount, 0) << c.what;
+        EXPECT_EQ(contents(target), "earlier\n") << c.what;
+        EXPECT_EQ(files(), std::set<std::string>({"prof.txt", "nprof.txt"})) << c.what;
+    }
+#endif
+}
+
+TEST_F(ProfileConverterTest, ACancelEndsAConversionWaitingForAPipeAndChangesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links, named pipes, devices and file size limits are tested on POSIX systems";
+#else
+    const fs::path pipe = directory / "pipe.txt";
+    test::makePipe(pipe);
+    const std::string target = write("npipe.txt", "earlier\n");
+    const std::set<std::string> before = files();
+    using namespace std::chrono_literals;
+    auto convertInBackground = [&](ConversionProgress& progress) {
+        return std::async(std::launch::async, [&] {
+            return convertProfile(pipe.string(), target, 6, &progress, card2CLevels);
+        });
+    };
+    auto expectCancelled = [&](std::future<ProfileConversion>& conversion, const char* what) {
+        ASSERT_EQ(conversion.wait_for(500ms), std::future_status::ready) << what;
+        const ProfileConversion result = conversion.get();
+        EXPECT_TRUE(result.cancelled) << what;
+        EXPECT_EQ(errorOf(result.problem), cancelledConversionProblem(pipe).text()) << what;
+        EXPECT_EQ(contents(target), "earlier\n") << what;
+        EXPECT_EQ(files(), before) << what;
+    };
+
+    // Lines arrive slowly: each is read as it comes, and converted lines are
+    // kept in memory, not in a file.
+    {
+        ConversionProgress progress;
+        test::PipeWriter writer(pipe, std::vector<std::string>(100, sampleSource), 50ms);
+        auto conversion = convertInBackground(progress);
+        const auto start = std::chrono::steady_clock::now();
+        while (progress.bytesRead.load() < 3 * sampleSource.size() &&
+               std::chrono::steady_clock::now() - start < 5s) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_GE(progress.bytesRead.load(), 3 * sampleSource.size());
+        EXPECT_EQ(files(), before);
+        EXPECT_TRUE(progress.cancel());
+        expectCancelled(conversion, "a slow pipe");
+        EXPECT_LT(writer.written(), 100);
+    }
+    // No writer yet: the conversion waits in the open, and reads nothing
+    // once it goes on.
+    {
+        ConversionProgress progress;
+        auto conversion = convertInBackground(progress);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(progress.cancel());
+        test::PipeWriter writer(pipe, {sampleSource}, 0ms);
+        expectCancelled(conversion, "a pipe with no writer");
+        EXPECT_EQ(progress.bytesRead.load(), 0U);
+    }
+#endif
+}
+
+TEST(ConversionProgress, ACancelIsRefusedOnceTheConvertedFileIsBeingPutInPlace) {
+    ConversionProgress cancelledFirst;
+    EXPECT_TRUE(cancelledFirst.cancel());
+    EXPECT_TRUE(cancelledFirst.cancel());
+    EXPECT_TRUE(cancelledFirst.cancelRequested());
+    EXPECT_FALSE(cancelledFirst.beginCommit());
+
+    ConversionProgress committedFirst;
+    EXPECT_TRUE(committedFirst.beginCommit());
+    EXPECT_FALSE(committedFirst.cancel());
+    EXPECT_FALSE(committedFirst.cancelRequested());
 }
 
 TEST(ConvertedProfilePath, PutsAnNInFrontOfTheFileName) {

@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "gui/cards/card2c_form.h"
 #include "gui/forms/choice_list.h"
+#include "tests/common/pipe_writer.h"
 #include "tests/gui/ui_driver.h"
 #include "tests/gui/ui_file_chooser.h"
 
@@ -36,10 +43,11 @@ class Card2CFormTest : public ::testing::Test {
     }
 
     // About `megabytes` MB of level lines, written quickly in large pieces.
+    // The lines are short, so that each megabyte holds many levels to check.
     QString largeProfile(const QString& name, int megabytes) {
         QByteArray piece;
         while (piece.size() < 1'000'000) {
-            piece += levelLine;
+            piece += "1 2 3 4\n";
         }
         QFile file(folder.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -49,7 +57,20 @@ class Card2CFormTest : public ::testing::Test {
         return file.fileName();
     }
 
-    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+    // Pipes too (system files), and hidden ones (a temporary file).
+    QStringList files() const {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QByteArray read(const QString& name) const {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     static QLineEdit* field(QWidget* window, const char* label) {
         return control<QLineEdit>(window, label);
@@ -132,9 +153,10 @@ TEST_F(Card2CFormTest, ReportsAProfileItCannotConvertAndStaysOpen) {
 }
 
 TEST_F(Card2CFormTest, ALongConversionShowsItsProgressAndCancelLeavesNoConvertedFile) {
-    // Far more than half a second of work on any machine; cancelled as soon
-    // as its progress shows.
-    const QString large = largeProfile("large.txt", 100);
+    // Far more than half a second of work on any machine (25 million levels
+    // to read and check, though none is converted beyond the 36th); cancelled
+    // as soon as its progress shows.
+    const QString large = largeProfile("large.txt", 200);
     const QString good = profile("prof.txt", 2);
     Card2CForm form;
     int progressMaximum = 0;
@@ -198,6 +220,165 @@ TEST_F(Card2CFormTest, BrowseKeepsTheTitleBeingTypedAndACancelledChooserChangesN
     EXPECT_EQ(form.record().profileTitle, "typed title");
     EXPECT_EQ(form.record().levelCount, 1);
     EXPECT_EQ(QDir::currentPath(), workingDirectory);
+}
+
+// A profile that is a named pipe: its lines come slowly, or never. Cancel
+// does not wait for the conversion, whatever it waits for.
+
+const QString cancelledMessage = "was cancelled: nothing was converted";
+
+// Cancels the progress dialog as a user does, and times how long the form
+// takes to say that nothing was converted.
+class TimedCancel {
+  public:
+    enum class By { click, escape };
+    // Once `ready` holds (if given), clicks Cancel or presses Esc.
+    ModalScript::Step cancel(By by, std::function<bool()> ready = {}) {
+        return [this, by, ready](QWidget* progress) {
+            if (ready) {
+                EXPECT_TRUE(QTest::qWaitFor(ready, 5000));
+            }
+            clock_.start();
+            if (by == By::click) {
+                QTest::mouseClick(control<QPushButton>(progress, "Cancel"), Qt::LeftButton);
+            } else {
+                pressKey(progress, Qt::Key_Escape);
+            }
+        };
+    }
+    ModalScript::Step expectCancelled(const QString& message) {
+        return [this, message](QWidget* box) {
+            took_ = clock_.elapsed();
+            expectMessage(message)(box);
+        };
+    }
+    void expectTookUnderHalfASecond() const {
+        EXPECT_GE(took_, 0) << "no message";
+        EXPECT_LT(took_, 500);
+    }
+
+  private:
+    QElapsedTimer clock_;
+    qint64 took_ = -1;
+};
+
+TEST_F(Card2CFormTest, CancelEndsASlowPipeConversionAtOnceAndChangesNothing) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
+    using namespace std::chrono_literals;
+    const QString pipe = folder.filePath("slow.txt");
+    test::makePipe(pipe.toStdString());
+    write("nslow.txt", "earlier\n");
+    test::PipeWriter writer(pipe.toStdString(), std::vector<std::string>(100, levelLine), 300ms);
+    Card2CForm form;
+    TimedCancel cancel;
+    ModalScript script;
+    script.then(confirmFile(pipe))
+        .then(cancel.cancel(TimedCancel::By::click, [&] { return writer.written() >= 2; }))
+        .then(cancel.expectCancelled("The conversion of the profile file \"" + pipe + "\" " +
+                                     cancelledMessage))
+        .then(cancelWithEscape());  // the form stayed open
+    EXPECT_EQ(form.openModal(), FormResult::Cancelled);
+    EXPECT_TRUE(script.finished());
+    cancel.expectTookUnderHalfASecond();
+    // The conversion left behind stops at its next line and closes the pipe.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return writer.readerGone(); }, 2000));
+    EXPECT_LT(writer.written(), 10);
+    EXPECT_EQ(read("nslow.txt"), "earlier\n");
+    EXPECT_EQ(files(), QStringList({"nslow.txt", "slow.txt"}));
+#endif
+}
+
+TEST_F(Card2CFormTest, EscCancelsAConversionWaitingForAPipeWithNoWriter) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
+    const QString pipe = folder.filePath("silent.txt");
+    test::makePipe(pipe.toStdString());
+    const QString good = profile("prof.txt", 2);
+    Card2CForm form;
+    TimedCancel cancel;
+    ModalScript script;
+    script.then(confirmFile(pipe))
+        .then(cancel.cancel(TimedCancel::By::escape))
+        .then(cancel.expectCancelled(cancelledMessage))
+        .then(confirmFile(good));
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_TRUE(script.finished());
+    cancel.expectTookUnderHalfASecond();
+    EXPECT_EQ(form.record().levelCount, 2);
+    EXPECT_EQ(form.record().convertedPath, toSystemText(folder.filePath("nprof.txt")));
+    // The conversion left behind still waits in the open of the pipe; let go,
+    // it ends without reading and without a trace.
+    EXPECT_TRUE(test::releaseWaitingReader(pipe.toStdString()));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !test::releaseWaitingReader(pipe.toStdString()); }, 2000));
+    EXPECT_EQ(files(), QStringList({"nprof.txt", "prof.txt", "silent.txt"}));
+#endif
+}
+
+// The program ends, in a process of its own, while a conversion waits for a
+// pipe that no one writes: after Cancel and Esc, or as the system ends it
+// (every event loop told to exit) while the progress shows.
+TEST_F(Card2CFormTest, TheProgramEndsWhileAConversionWaitsForAPipe) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
+    const QString pipe = folder.filePath("silent.txt");
+    test::makePipe(pipe.toStdString());
+    write("nsilent.txt", "earlier\n");
+    for (const char* ending : {"cancel", "exit"}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TARVELIN_TEST_PIPE", pipe);
+        environment.insert("TARVELIN_TEST_ENDING", ending);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer running;
+        running.start();
+        program.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests",
+                       "--gtest_filter=Card2CFormTest.DISABLED_EndsWhileAConversionWaits"});
+        const bool ended = program.waitForFinished(60'000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        const std::string output = program.readAll().toStdString();
+        EXPECT_TRUE(ended) << ending << ": still running after " << running.elapsed() << " ms\n"
+                           << output;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << ending << "\n" << output;
+        EXPECT_EQ(program.exitCode(), 0) << ending << "\n" << output;
+        EXPECT_FALSE(test::releaseWaitingReader(pipe.toStdString())) << ending;
+        EXPECT_EQ(read("nsilent.txt"), "earlier\n") << ending;
+        EXPECT_EQ(files(), QStringList({"nsilent.txt", "silent.txt"})) << ending;
+    }
+#endif
+}
+
+// Run only by the test above, in the program it starts.
+TEST_F(Card2CFormTest, DISABLED_EndsWhileAConversionWaits) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "named pipes are tested on POSIX systems";
+#else
+    const QString pipe = qEnvironmentVariable("TARVELIN_TEST_PIPE");
+    const QString ending = qEnvironmentVariable("TARVELIN_TEST_ENDING");
+    ASSERT_FALSE(pipe.isEmpty());
+    Card2CForm form;
+    TimedCancel cancel;
+    ModalScript script;
+    script.then(confirmFile(pipe));
+    if (ending == "cancel") {
+        script.then(cancel.cancel(TimedCancel::By::click))
+            .then(expectMessage(cancelledMessage))
+            .then(cancelWithEscape());
+    } else {
+        script.then([](QWidget*) { QCoreApplication::exit(0); });
+    }
+    EXPECT_EQ(form.openModal(), FormResult::Cancelled);
+    EXPECT_EQ(script.pending(), 0);
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 
 #include "gui/forms/card_form.h"
 #include "gui/forms/choice_list.h"
@@ -109,15 +111,22 @@ TEST(CardForm, PastedTextIsCutAtItsFirstLineBreak) {
         QString before;  // the field's text, the cursor after "ab" when it has "|"
         QString pasted;
         QString after;
+        int cursor;  // right after what was inserted
     };
+    const QChar lineSeparator(QChar::LineSeparator);            // U+2028
+    const QChar paragraphSeparator(QChar::ParagraphSeparator);  // U+2029
     const Case cases[] = {
-        {"Name:", "", "0.95\n", "0.95"},
-        {"Name:", "", "0.95\r\n", "0.95"},
-        {"Name:", "", "first\nsecond\nthird", "first"},
-        {"Name:", "", "\nafter", ""},
-        {"Name:", "ab|cd", "x\ny", "abxcd"},
-        {"Count:", "", "5\n", "5"},
-        {"Season:", "", "Fall_Winter\r\n", "Fall_Winter"},
+        {"Name:", "", "0.95\n", "0.95", 4},
+        {"Name:", "", "0.95\r\n", "0.95", 4},
+        {"Name:", "", "first\nsecond\nthird", "first", 5},
+        {"Name:", "", "\nafter", "", 0},
+        {"Name:", "ab|cd", "x\ny", "abxcd", 3},
+        {"Count:", "", "5\n", "5", 1},
+        {"Season:", "", "Fall_Winter\r\n", "Fall_Winter", 11},
+        {"Name:", "", QString("first") + lineSeparator + "second", "first", 5},
+        {"Name:", "ab|cd", QString("x") + paragraphSeparator + "y", "abxcd", 3},
+        {"Name:", "ab|cd", QString(lineSeparator) + "y", "abcd", 2},
+        {"Season:", "", QString("Fall_Winter") + paragraphSeparator, "Fall_Winter", 11},
     };
     for (const Case& c : cases) {
         SampleForm form;
@@ -138,6 +147,7 @@ TEST(CardForm, PastedTextIsCutAtItsFirstLineBreak) {
             pasteInto(field, c.pasted);
         }
         EXPECT_EQ(edit->text(), c.after) << c.field << " " << c.pasted.toStdString();
+        EXPECT_EQ(edit->cursorPosition(), c.cursor) << c.field << " " << c.pasted.toStdString();
     }
 
     // A number read from a pasted line, and the text field's value, hold no line end.
@@ -226,6 +236,75 @@ TEST(CardForm, EnterConfirmsOnceEveryNumberIsReadable) {
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(form.count, 9);
     EXPECT_EQ(form.confirmSteps, 1);
+}
+
+TEST(CardForm, AfterAnUnreadableNumberTheTextIsSelectedSoTypingReplacesIt) {
+    struct Case {
+        const char* field;
+        const char* refused;
+        const char* message;
+        const char* typedAfter;
+        std::int32_t storedCount;
+        float storedFactor;
+    };
+    const Case cases[] = {
+        {"Count:", "4.2", "integer", "9", 9, 1.5F},
+        {"Factor:", "250", "between 1 and 200", "2.5", 7, 2.5F},
+    };
+    for (const Case& c : cases) {
+        SampleForm form;
+        ModalScript script;
+        script.then([&c](QWidget* window) {
+            typeInto(control<QLineEdit>(window, c.field), c.refused);
+            pressKey(window, Qt::Key_Return);
+        });
+        script.then(expectMessage(c.message));
+        script.then([&c](QWidget* window) {
+            // Typed at once, with nothing selected by hand.
+            QTest::keyClicks(window->focusWidget(), c.typedAfter);
+            EXPECT_EQ(control<QLineEdit>(window, c.field)->text(), c.typedAfter) << c.field;
+            pressKey(window, Qt::Key_Return);
+        });
+        EXPECT_EQ(form.openModal(), FormResult::Confirmed) << c.field;
+        EXPECT_TRUE(script.finished()) << c.field;
+        EXPECT_EQ(form.count, c.storedCount) << c.field;
+        EXPECT_EQ(form.factor, c.storedFactor) << c.field;
+    }
+}
+
+TEST(CardForm, MinimisingAndRestoringKeepsWhatWasTyped) {
+    // A window manager changes the platform window's state; a program may also
+    // show the minimised window again through it.
+    struct Case {
+        const char* how;
+        std::function<void(QWindow*)> minimise;
+        std::function<void(QWindow*)> restore;
+    };
+    const Case cases[] = {
+        {"window state", [](QWindow* w) { w->setWindowState(Qt::WindowMinimized); },
+         [](QWindow* w) { w->setWindowState(Qt::WindowNoState); }},
+        {"show normal", [](QWindow* w) { w->showMinimized(); },
+         [](QWindow* w) { w->showNormal(); }},
+    };
+    for (const Case& c : cases) {
+        SampleForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        typeInto(control<QLineEdit>(&form, "Count:"), "42");
+        typeInto(control<QLineEdit>(&form, "Name:"), "typed");
+        c.minimise(form.windowHandle());
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return form.isMinimized(); })) << c.how;
+        c.restore(form.windowHandle());
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.isMinimized(); })) << c.how;
+        QApplication::setActiveWindow(&form);
+
+        EXPECT_EQ(control<QLineEdit>(&form, "Count:")->text(), "42") << c.how;
+        EXPECT_EQ(control<QLineEdit>(&form, "Name:")->text(), "typed") << c.how;
+        pressKey(&form, Qt::Key_Return);
+        EXPECT_EQ(form.result(), QDialog::Accepted) << c.how;
+        EXPECT_EQ(form.count, 42) << c.how;
+        EXPECT_EQ(form.name, "typed") << c.how;
+    }
 }
 
 TEST(CardForm, EscapeAndCancelCloseWithoutStoring) {

@@ -114,7 +114,7 @@ class Monkey {
             watchMainForm(form);
             form_ = &form;
             ++programStarts_;
-            form.exec();
+            form.openModal();
             form_ = nullptr;
         }
         stopped_ = true;

@@ -33,6 +33,7 @@
 #include <functional>
 #include <sstream>
 
+#include "gui/cards/card2_form.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/deck_check_window.h"
@@ -67,6 +68,23 @@ class CancelEverything : public CardPrompter {
 
 std::unique_ptr<CardPrompter> cancelEverything(QWidget*) {
     return std::make_unique<CancelEverything>();
+}
+
+// Check windows open anywhere in the program.
+int checkWindowsOpen() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        count += qobject_cast<DeckCheckWindow*>(window) && window->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+// A click given to the window as the platform gives it: a window that a
+// modal one blocks does not get it.
+void clickThroughWindow(QWidget* widget) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(window, widget->rect().center()));
 }
 
 // Each test runs in a folder of its own, where "tape5" is written.
@@ -159,6 +177,18 @@ TEST_F(MainFormTest, OpensWithTheCard1ChoicesItsButtonsAndItsFrame) {
     EXPECT_EQ(form().font().family(), "宋体");
     EXPECT_EQ(form().font().pointSize(), 9);
     EXPECT_FALSE(form().windowIcon().pixmap(32, 32).isNull());
+}
+
+// The X11 platform converts every size of a window's icon for each window
+// that opens; the larger sizes are the desktop icon theme's.
+TEST_F(MainFormTest, TheWindowIconHasOnlyTheSmallAndLargeSizes) {
+    const QList<QSize> windowSizes = {{16, 16}, {32, 32}};
+    for (const QIcon& icon : {resources::programIcon(), form().windowIcon()}) {
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        EXPECT_EQ(sizes, windowSizes);
+    }
 }
 
 TEST_F(MainFormTest, TabOrderIsFormOrder) {
@@ -500,6 +530,99 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
     EXPECT_TRUE(button("确定")->isEnabled());
 }
 
+TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a folder named tape5", [] { fs::create_directory("tape5"); }, "No deck was written."},
+#ifndef _WIN32
+        {"a full disk", [] { fs::create_symlink("/dev/full", "tape5"); },
+         "The deck is incomplete."},
+#endif
+    };
+    for (const Case& c : cases) {
+        next();
+        ASSERT_TRUE(button("确定")->isEnabled()) << c.what;
+        fs::remove("tape5");
+        c.spoil();
+        ModalScript script;
+        script.then(expectMessage(c.message));
+        next();
+        EXPECT_TRUE(script.finished()) << c.what;
+        EXPECT_FALSE(button("确定")->isEnabled()) << c.what;
+        pressKey(&form(), Qt::Key_Return);  // the default button: nothing happens
+        EXPECT_TRUE(form().isVisible()) << c.what;
+        fs::remove("tape5");
+    }
+    next();
+    EXPECT_TRUE(button("确定")->isEnabled());
+}
+
+TEST_F(MainFormTest, TheCheckWindowStaysUsableAndTrueWhileTheCardFormsRun) {
+    MainForm window(makeFormPrompter);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QPushButton* next = control<QPushButton>(&window, "NEXT");
+    {
+        ModalScript everyForm;
+        for (int form = 0; form < 5; ++form) {
+            everyForm.then(confirmWithEnter());
+        }
+        next->click();
+        ASSERT_TRUE(everyForm.finished());
+    }
+    window.openDeckCheck();
+    DeckCheckWindow* check = window.deckCheckWindow();
+    ASSERT_NE(check, nullptr);
+    auto* view = control<QPlainTextEdit>(check, "Deck check");
+    auto verdict = [view] { return view->toPlainText().section('\n', -1); };
+    auto shows = [&](const QString& expected) {
+        return QTest::qWaitFor([&] { return verdict() == expected; }, 10000);
+    };
+    EXPECT_TRUE(shows("tape5: Modtran 4 reads 6 cards, through Card 5")) << verdict().toStdString();
+
+    // NEXT empties the deck and writes Card 1; the Card 1A form waits.
+    bool followedTheDeck = false;
+    int readings = 0;
+    QObject::connect(check, &DeckCheckWindow::readingEnded, [&readings] { ++readings; });
+    bool checkedAgain = false;
+    bool selectedAll = false;
+    ModalScript run;
+    run.then([&](QWidget* card1A) {
+        followedTheDeck = shows(
+            "tape5: Modtran 4 stops at the end of the file (after line 1), where Card 1A is to "
+            "be read, after 1 card");
+        // The check window takes the clicks and keys of the platform.
+        const int before = readings;
+        clickThroughWindow(control<QPushButton>(check, "Check again"));
+        checkedAgain = QTest::qWaitFor([&] { return readings > before; }, 10000);
+        clickThroughWindow(view->viewport());
+        QTest::keyClick(check->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        selectedAll = view->textCursor().selectedText().size() == view->toPlainText().size();
+        // The main window still takes none.
+        clickThroughWindow(control<QRadioButton>(&window, "Ice"));
+        EXPECT_EQ(QApplication::activeModalWidget(), card1A);
+        pressKey(card1A, Qt::Key_Escape);
+    });
+    for (int form = 0; form < 4; ++form) {
+        run.then(cancelWithEscape());
+    }
+    next->click();
+    EXPECT_TRUE(run.finished()) << run.unexpected().size();
+    EXPECT_TRUE(followedTheDeck) << verdict().toStdString();
+    EXPECT_TRUE(checkedAgain);
+    EXPECT_TRUE(selectedAll);
+    EXPECT_FALSE(control<QRadioButton>(&window, "Ice")->isChecked());
+    // The deck the run left: Card 1, and Card 1A as its form opened.
+    EXPECT_TRUE(
+        shows("tape5: Modtran 4 stops at the end of the file (after line 2), where Card 2 "
+              "is to be read, after 2 cards"))
+        << verdict().toStdString();
+}
+
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QStringList windowItems = {aboutItem, checkItem};
@@ -619,6 +742,40 @@ TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
     EXPECT_EQ(field("Boundary Temp:")->text(), "12");
 }
 
+TEST_F(MainFormTest, TheMenuKeyInACardFormDoesNotOpenTheMainWindowsMenu) {
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Visual Range:", Qt::Key_Menu, Qt::NoModifier},
+        {"Boundary Aerosol Model:", Qt::Key_Menu, Qt::NoModifier},
+        {"Next", Qt::Key_F10, Qt::ShiftModifier},
+    };
+    // Open over the main window, as a run opens it.
+    Card2Form card(&form());
+    QStringList itemsSeen;
+    ModalScript script;
+    script.then([&](QWidget* window) {
+        for (const Case& c : cases) {
+            QWidget* control = test::control<QWidget>(window, c.control);
+            control->setFocus(Qt::TabFocusReason);
+            MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
+            pressKey(window, c.key, c.modifiers);
+            QTest::qWait(50);  // time for a menu to open
+            itemsSeen << menu.items();
+            EXPECT_EQ(window->focusWidget(), control) << c.control;
+        }
+        pressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(card.openModal(), FormResult::Cancelled);
+    EXPECT_TRUE(script.finished());
+    for (const QString& item : windowItems) {
+        EXPECT_FALSE(itemsSeen.contains(item)) << item.toStdString();
+    }
+}
+
 TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
     const std::pair<ControlOf, bool> cases[] = {
         {named<QPushButton>("NEXT"), false},
@@ -712,13 +869,14 @@ TEST_F(MainFormTest, CheckTape5OpensFromTheKeyboardBesideTheWindowAndReadsTheDec
     MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
     pressKey(&form(), Qt::Key_Menu);
     ASSERT_TRUE(menu.ran());
-    auto* window = form().findChild<DeckCheckWindow*>();
+    DeckCheckWindow* window = form().deckCheckWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->deck(), fs::absolute(form().deckPath()));
     auto* view = window->findChild<QPlainTextEdit*>();
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isReading(); }, 10000));
     EXPECT_TRUE(view->toPlainText().contains("Card 2")) << view->toPlainText().toStdString();
 
     // Asked again after the deck changed: the same window, read again.
@@ -726,7 +884,9 @@ TEST_F(MainFormTest, CheckTape5OpensFromTheKeyboardBesideTheWindowAndReadsTheDec
     MenuScript again([](QMenu* open) { QTest::keyClick(open, Qt::Key_K); });
     pressKey(&form(), Qt::Key_Menu);
     ASSERT_TRUE(again.ran());
-    EXPECT_EQ(form().findChildren<DeckCheckWindow*>().size(), 1);
+    EXPECT_EQ(form().deckCheckWindow(), window);
+    EXPECT_EQ(checkWindowsOpen(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isReading(); }, 10000));
     EXPECT_NE(view->toPlainText(), QString()) << "a missing deck is said in the window";
     EXPECT_FALSE(view->toPlainText().contains("Card 2"));
 }
