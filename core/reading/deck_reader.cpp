@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "core/reading/deck_cards.h"
 #include "core/reading/deck_lines.h"
@@ -609,7 +610,7 @@ class MemoryInput : public std::streambuf {
 // a read failed.
 class FileInput : public std::streambuf {
   public:
-    explicit FileInput(const std::filesystem::path& path) {
+    explicit FileInput(const std::filesystem::path& path) : owned_(true) {
 #ifdef _WIN32
         file_ = _wfopen(path.c_str(), L"rb");
 #else
@@ -617,8 +618,10 @@ class FileInput : public std::streambuf {
 #endif
         openError = file_ ? 0 : errno;
     }
+    // Reads a file opened elsewhere, which stays open.
+    explicit FileInput(std::FILE* open) : file_(open), owned_(false) {}
     ~FileInput() override {
-        if (file_) {
+        if (file_ && owned_) {
             std::fclose(file_);
         }
     }
@@ -650,6 +653,7 @@ class FileInput : public std::streambuf {
 
   private:
     std::FILE* file_ = nullptr;
+    bool owned_;
     std::array<char, 1 << 16> buffer_{};
 };
 
@@ -678,23 +682,45 @@ DeckReading readDeck(std::string_view bytes) {
     return reading;
 }
 
-DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink) {
+namespace {
+
+void setProblem(DeckFileResult& result, FileProblem problem) {
+    result.error = problem.text();
+    result.problem = std::move(problem);
+}
+
+DeckFileResult readOpenDeck(FileInput& input, const std::filesystem::path& name,
+                            DeckReadSink& sink) {
     DeckFileResult result;
+    result.verdict = readDeck(input, sink);
+    if (input.readError != 0) {
+        setProblem(result, {"Cannot read the deck", name, input.readError});
+    }
+    return result;
+}
+
+}  // namespace
+
+DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        result.error = FileProblem{"Cannot read the deck", path, EISDIR}.text();
+        DeckFileResult result;
+        setProblem(result, {"Cannot read the deck", path, EISDIR});
         return result;
     }
     FileInput input(path);
     if (!input.isOpen()) {
-        result.error = FileProblem{"Cannot open the deck", path, input.openError}.text();
+        DeckFileResult result;
+        setProblem(result, {"Cannot open the deck", path, input.openError});
         return result;
     }
-    result.verdict = readDeck(input, sink);
-    if (input.readError != 0) {
-        result.error = FileProblem{"Cannot read the deck", path, input.readError}.text();
-    }
-    return result;
+    return readOpenDeck(input, path, sink);
+}
+
+DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name,
+                            DeckReadSink& sink) {
+    FileInput input(file);
+    return readOpenDeck(input, name, sink);
 }
 
 }  // namespace tarvelin

@@ -2,13 +2,16 @@
 // deck_cards.h), from a file, a stream or bytes in memory.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "core/reading/deck_reading.h"
+#include "core/text/text_file.h"
 
 namespace tarvelin {
 
@@ -23,11 +26,16 @@ DeckVerdict readDeck(std::string_view bytes, DeckReadSink& sink);
 DeckReading readDeck(std::string_view bytes);
 
 struct DeckFileResult {
-    // Non-empty when the file could not be opened or read, naming the file
-    // and the reason; the verdict then covers what was read before.
+    // Set when the file could not be opened or read; the verdict then covers
+    // what was read before.
+    std::optional<FileProblem> problem;
+    // The problem's text (naming the file and the reason), empty without one.
     std::string error;
     DeckVerdict verdict;
 };
 DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink);
+// A file that is already open (standard input), read to its end and left
+// open; `name` stands for it in a problem.
+DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name, DeckReadSink& sink);
 
 }  // namespace tarvelin
