@@ -45,12 +45,15 @@ CommandRun check(const std::vector<std::string>& arguments, std::FILE* input = n
 }
 
 // An open file for standard input, closed at the end of the scope.
-using OpenFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
 OpenFile openForReading(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return {_wfopen(path.c_str(), L"rb"), &std::fclose};
+    return OpenFile(_wfopen(path.c_str(), L"rb"));
 #else
-    return {std::fopen(path.c_str(), "rb"), &std::fclose};
+    return OpenFile(std::fopen(path.c_str(), "rb"));
 #endif
 }
 
