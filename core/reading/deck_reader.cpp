@@ -719,6 +719,11 @@ DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sin
 
 DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name,
                             DeckReadSink& sink) {
+    if (!file) {  // nothing to read from
+        DeckFileResult result;
+        setProblem(result, {"Cannot read the deck", name, EBADF});
+        return result;
+    }
     FileInput input(file);
     return readOpenDeck(input, name, sink);
 }

@@ -35,7 +35,7 @@ struct DeckFileResult {
 };
 DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink);
 // A file that is already open (standard input), read to its end and left
-// open; `name` stands for it in a problem.
+// open; `name` stands for it in a problem (also when `file` is null).
 DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name, DeckReadSink& sink);
 
 }  // namespace tarvelin

@@ -253,8 +253,12 @@ TEST(CheckCommandTest, ADashReadsStandardInputAndADashedPathTheFile) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"file\": \"<stdin>\""), std::string::npos) << run.out;
 
-#ifndef _WIN32  // a folder cannot be opened as a file there
     // Standard input that cannot be read is named as the output names it.
+    run = check({"-"}, nullptr);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("tarvelin-check: Cannot read the deck \"<stdin>\": ") +
+                           std::strerror(EBADF) + "\n");
+#ifndef _WIN32  // a folder cannot be opened as a file there
     input = openForReading(folder.path());
     run = check({"-"}, input.get());
     EXPECT_EQ(run.status, 2);
@@ -325,6 +329,9 @@ TEST(CheckCommandTest, TheProgramReturnsItsStatusToTheShell) {
         {deck("end_of_file") + " > " + out, 1, ""},
         {"--bad > " + out, 2, "tarvelin-check: unknown option \"--bad\"\nUsage:"},
         {"- < " + deck("end_of_file") + " > " + out, 1, ""},
+        {"- <&- > /dev/null", 2,
+         std::string("tarvelin-check: Cannot read the deck \"<stdin>\": ") + std::strerror(EBADF) +
+             "\n"},
         // Output that does not arrive is no verdict, whatever the deck.
         {deck("brdf_surfaces") + " > /dev/full", 2,
          std::string("tarvelin-check: Cannot write to standard output: ") + std::strerror(ENOSPC) +
