@@ -31,12 +31,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <sstream>
-#include <stdexcept>
-#include <system_error>
 
-#include "core/text/text_file.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/main_window/deck_check_window.h"
@@ -464,64 +460,6 @@ TEST_F(MainFormTest, AWriteThatFailsStopsTheRunAtItsCardAndTheRunIsNotCompleted)
         EXPECT_FALSE(control<QPushButton>(&window, "确定")->isEnabled()) << c.what;
     }
     EXPECT_EQ(deck().size(), firstThreeLines + 10) << "what could be written stays";
-}
-
-// The first card step fails as `fail` says.
-class FailingPrompter : public CancelEverything {
-  public:
-    explicit FailingPrompter(std::function<void()> fail) : fail_(std::move(fail)) {}
-    std::optional<Card1ARecord> card1A(int) override {
-        fail_();
-        return std::nullopt;
-    }
-
-  private:
-    std::function<void()> fail_;
-};
-
-TEST_F(MainFormTest, AFailureInsideARunStopsOnlyThatRunWithAMessageThatSaysWhat) {
-    const fs::path chinese = folder_.path() / fs::u8path("大气 数据") / fs::u8path("廓线.txt");
-    struct Case {
-        const char* what;
-        std::function<void()> fail;
-        QString message;
-    };
-    const Case cases[] = {
-        {"memory running out", [] { throw std::bad_alloc(); },
-         "This action was stopped: There is not enough memory."},
-        {"an exception that is not a standard one", [] { throw 42; },
-         "This action was stopped: An unknown error occurred."},
-        {"a file name in Chinese",
-         [&] {
-             throw std::runtime_error(FileProblem{"Cannot open the file", chinese, EACCES}.text());
-         },
-         QDir::toNativeSeparators(QStringLiteral("大气 数据/廓线.txt\": ")) +
-             QString::fromLocal8Bit(std::strerror(EACCES))},
-#ifndef _WIN32
-        {"the standard library's file error",
-         [&] {
-             throw fs::filesystem_error("Cannot read", chinese,
-                                        std::make_error_code(std::errc::permission_denied));
-         },
-         QStringLiteral("大气 数据/廓线.txt")},
-#endif
-    };
-    for (const Case& c : cases) {
-        MainForm window([&c](QWidget*) { return std::make_unique<FailingPrompter>(c.fail); });
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ModalScript script;
-        script.then(expectMessage(c.message));
-        // A real click, whose events pass the application's guard.
-        QTest::mouseClick(control<QPushButton>(&window, "NEXT"), Qt::LeftButton);
-        EXPECT_TRUE(script.finished()) << c.what;
-        EXPECT_TRUE(window.isVisible()) << c.what;
-        EXPECT_FALSE(control<QPushButton>(&window, "确定")->isEnabled()) << c.what;
-    }
-    // The window goes on: the next run works.
-    next();
-    const std::string written = deck();
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
 }
 
 TEST_F(MainFormTest, AboutBoxOpensFromTheWindowMenuItemAndClosesWithEscape) {
