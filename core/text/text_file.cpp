@@ -68,7 +68,11 @@ std::string FileProblem::reason() const {
 }
 
 std::string FileProblem::text() const {
-    return what + " \"" + utf8Path(path) + "\": " + reason();
+    std::string shown = what;
+    shown += " \"";
+    shown += utf8Path(path);
+    shown += detail.empty() ? "\": " + reason() : "\"" + detail;
+    return shown;
 }
 
 std::string fileProblem(std::string_view what, const std::string& path, int errorNumber) {

@@ -22,10 +22,14 @@ struct FileProblem {
     std::string what;  // e.g. "Cannot open the deck file"
     std::filesystem::path path;
     int errorNumber = 0;
+    // The program's own words in place of the system's reason: the rest of
+    // the sentence after the quoted name (": it is a named pipe, ...",
+    // " has 37 levels; ..."), in UTF-8; empty for the system's reason.
+    std::string detail = {};
 
     // The reason from the error number (EIO when 0), in the user's language.
     std::string reason() const;
-    // `<what> "<path>": <reason>` with the path in UTF-8.
+    // `<what> "<path>": <reason>` or `<what> "<path>"<detail>`, the path in UTF-8.
     std::string text() const;
 };
 
