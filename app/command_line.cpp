@@ -1,10 +1,15 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/deck/deck_folder.h"
+#include "core/reading/shown_text.h"
 
 namespace tarvelin {
 
@@ -20,9 +25,35 @@ CommandLine endWith(int status, const QString& output, const QString& errors = {
     return line;
 }
 
+QString textOf(const std::filesystem::path::string_type& argument) {
+#ifdef _WIN32
+    return QString::fromStdWString(argument);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(argument));
+#endif
+}
+
+// The positional arguments in the system's own form, in the parser's order:
+// no option here takes a value, so they are the arguments after "--", a
+// lone "-", and those that do not start with '-'.
+NativeArguments positionalArguments(const NativeArguments& arguments) {
+    NativeArguments positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        const bool dashed = !argument.empty() && argument[0] == '-';
+        if (!optionsEnded && argument.size() == 2 && dashed && argument[1] == '-') {
+            optionsEnded = true;
+        } else if (optionsEnded || !dashed || argument.size() == 1) {
+            positional.push_back(argument);
+        }
+    }
+    return positional;
+}
+
 }  // namespace
 
-CommandLine readCommandLine(const QStringList& arguments) {
+CommandLine readCommandLine(const NativeArguments& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes the Modtran 4 input deck \"tape5\", one form per card."));
@@ -36,11 +67,15 @@ CommandLine readCommandLine(const QStringList& arguments) {
         QStringLiteral("The folder in which the deck is written (default: the current folder)."),
         QStringLiteral("[FOLDER]"));
 
-    const QString program = QFileInfo(arguments.value(0, QStringLiteral("tarvelin"))).fileName();
+    QStringList texts;
+    for (const auto& argument : arguments) {
+        texts << textOf(argument);
+    }
+    const QString program = QFileInfo(texts.value(0, QStringLiteral("tarvelin"))).fileName();
     auto refuse = [&](const QString& problem) {
         return endWith(badUsage, {}, program + ": " + problem + "\n" + parser.helpText());
     };
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(texts)) {
         return refuse(parser.errorText());
     }
     if (parser.isSet(help)) {
@@ -50,27 +85,83 @@ CommandLine readCommandLine(const QStringList& arguments) {
         return endWith(0, QCoreApplication::applicationName() + ' ' +
                               QCoreApplication::applicationVersion() + '\n');
     }
-    const QStringList folders = parser.positionalArguments();
+    // The folder as the system gave it: its text may have lost bytes.
+    const NativeArguments folders = positionalArguments(arguments);
     if (folders.size() > 1) {
+        QStringList shown;
+        for (const auto& folder : folders) {
+            shown << textOf(folder);
+        }
         return refuse(QStringLiteral("Only one folder can be given, not %1: \"%2\".")
                           .arg(folders.size())
-                          .arg(folders.join(QStringLiteral("\", \""))));
+                          .arg(shown.join(QStringLiteral("\", \""))));
     }
 
     CommandLine line;
-    if (!folders.isEmpty()) {
-#ifdef Q_OS_WIN
-        const std::filesystem::path folder = folders.front().toStdWString();
-#else
-        const std::filesystem::path folder = QFile::encodeName(folders.front()).toStdString();
-#endif
-        const std::string problem = deckFolderProblem(folder);
-        if (!problem.empty()) {
-            return endWith(badUsage, {}, program + ": " + QString::fromLocal8Bit(problem) + '\n');
+    if (!folders.empty()) {
+        // Resolved once: the folder checked here is the one every run writes in.
+        const DeckFolder folder = resolveDeckFolder(folders.front());
+        if (!folder.problem.empty()) {
+            return endWith(
+                badUsage, {},
+                program + ": " + QString::fromStdString(printableText(folder.problem)) + '\n');
         }
-        line.deckFolder = std::filesystem::absolute(folder).lexically_normal();
+        line.deckFolder = folder.path;
     }
     return line;
+}
+
+QString missingDisplay() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return QStringLiteral("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
+#endif
+    return {};
+}
+
+namespace {
+
+QtMessageHandler handlerBeforeStart = nullptr;
+
+// What the platform's variables name, for the message of a failed start.
+QString platformVariables() {
+    QStringList set;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) {
+            set << QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), qEnvironmentVariable(name));
+        }
+    }
+    return set.isEmpty() ? QString() : " (" + set.join(QStringLiteral(", ")) + ')';
+}
+
+void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (handlerBeforeStart) {
+            handlerBeforeStart(type, context, message);
+        }
+        return;
+    }
+    // Qt's own warnings above say what failed; its fatal text only advises
+    // reinstalling.
+    const QByteArray text = ("tarvelin: Cannot open the window: Qt's platform plugin could not "
+                             "start" +
+                             platformVariables() + '\n')
+                                .toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+}  // namespace
+
+PlatformStartGuard::PlatformStartGuard() {
+    handlerBeforeStart = qInstallMessageHandler(endOnFatalMessage);
+}
+
+PlatformStartGuard::~PlatformStartGuard() {
+    qInstallMessageHandler(handlerBeforeStart);
 }
 
 }  // namespace tarvelin

@@ -1,5 +1,11 @@
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "app/command_line.h"
 #include "gui/cards/form_prompter.h"
@@ -9,10 +15,47 @@
 
 namespace {
 
-void print(std::FILE* stream, const QString& text) {
+constexpr int startFailed = 2;
+
+// 0 when `text` reached the stream (or there is none to reach), else the
+// system's reason.
+int print(std::FILE* stream, const QString& text) {
+#ifdef _WIN32
+    if (_fileno(stream) < 0) {
+        return 0;  // started without a console: the text has nowhere to go
+    }
+#endif
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stream) != size || std::fflush(stream) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    return 0;
+}
+
+tarvelin::NativeArguments nativeArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifdef _WIN32
+    // Qt reads these from the wide command line, which holds every name.
+    tarvelin::NativeArguments arguments;
+    for (const QString& argument : QCoreApplication::arguments()) {
+        arguments.push_back(argument.toStdWString());
+    }
+    return arguments;
+#else
+    // Names are bytes here: kept as they are, never through a text encoding.
+    return tarvelin::NativeArguments(argv, argv + argc);
+#endif
+}
+
+int endWithout(const QString& output, const QString& errors, int status) {
+    if (const int reason = print(stdout, output); reason != 0) {
+        print(stderr, QStringLiteral("tarvelin: Cannot write to standard output: ") +
+                          QString::fromLocal8Bit(std::strerror(reason)) + '\n');
+        return startFailed;
+    }
+    print(stderr, errors);
+    return status;
 }
 
 }  // namespace
@@ -25,15 +68,18 @@ int main(int argc, char** argv) {
         QCoreApplication reading(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));
         QCoreApplication::setApplicationVersion(QStringLiteral(TARVELIN_VERSION));
-        line = tarvelin::readCommandLine(QCoreApplication::arguments());
+        line = tarvelin::readCommandLine(nativeArguments(argc, argv));
     }
     if (line.exitStatus) {
-        print(stdout, line.output);
-        print(stderr, line.errors);
-        return *line.exitStatus;
+        return endWithout(line.output, line.errors, *line.exitStatus);
+    }
+    if (const QString missing = tarvelin::missingDisplay(); !missing.isEmpty()) {
+        return endWithout({}, "tarvelin: Cannot open the window: " + missing + '\n', startFailed);
     }
 
+    auto guard = std::make_unique<tarvelin::PlatformStartGuard>();
     tarvelin::GuardedApplication app(argc, argv);
+    guard.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.tarvelin"));
     app.setWindowIcon(tarvelin::resources::programIcon());
     // The program ends when the main window closes. Modal over no other

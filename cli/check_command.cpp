@@ -16,8 +16,9 @@ constexpr int exitTrouble = 2;
 
 const char* const usage =
     "Usage: tarvelin-check [--list | --json] [DECK...]\n"
-    "Reads Modtran 4 decks the way Modtran 4 reads them and reports every problem\n"
-    "(default deck: tape5 in the current folder).\n"
+    "Reads Modtran 4 decks the way Modtran 4 reads them and reports every problem.\n"
+    "With no DECK, reads ./tape5. A DECK of - reads standard input, named <stdin> in\n"
+    "the output (./- names a file called -).\n"
     "\n"
     "  --list     also list every card read, with its lines and each field as NAME=value\n"
     "  --json     write the whole reading as a JSON document\n"
@@ -25,7 +26,8 @@ const char* const usage =
     "  --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when every deck is read through Card 5 without an error, 1 when one\n"
-    "is not, 2 for a usage error or a deck that cannot be opened or read.\n";
+    "is not, 2 for a usage error, a deck that cannot be opened or read, or output that\n"
+    "cannot be written.\n";
 
 enum class Output { problems, list, json };
 
@@ -48,15 +50,34 @@ class TextSink : public DeckReadSink {
 };
 
 int statusOf(const DeckFileResult& result) {
-    if (!result.error.empty()) {
+    if (result.problem) {
         return exitTrouble;
     }
     return result.verdict.readThroughCard5 ? exitRead : exitNotRead;
 }
 
+// The name a deck is shown under in the output.
+std::string shownName(const std::string& deck) {
+    return deck == "-" ? standardInputName : deck;
+}
+
+DeckFileResult readNamedDeck(const std::string& deck, std::FILE* input, DeckReadSink& sink) {
+    if (deck == "-") {
+        return readDeckFile(input, standardInputName, sink);
+    }
+    return readDeckFile(deck, sink);
+}
+
+// The deck's name quoted as texts are in the output, so that any bytes in it
+// are told apart from the escapes.
+void reportProblem(std::ostream& err, const std::string& name, const FileProblem& problem) {
+    err << "tarvelin-check: " << problem.what << ' ' << quotedText(name) << ": " << problem.reason()
+        << '\n';
+}
+
 }  // namespace
 
-int runCheckCommand(const std::vector<std::string>& arguments, std::ostream& out,
+int runCheckCommand(const std::vector<std::string>& arguments, std::FILE* input, std::ostream& out,
                     std::ostream& err) {
     Output output = Output::problems;
     int outputOptions = 0;
@@ -96,27 +117,35 @@ int runCheckCommand(const std::vector<std::string>& arguments, std::ostream& out
     if (output == Output::json) {
         JsonReport report(out);
         for (const std::string& deck : decks) {
-            report.beginDeck(deck);
-            const DeckFileResult result = readDeckFile(deck, report);
+            const std::string name = shownName(deck);
+            report.beginDeck(name);
+            const DeckFileResult result = readNamedDeck(deck, input, report);
             report.endDeck(result.verdict, result.error);
-            if (!result.error.empty()) {
-                err << "tarvelin-check: " << printableText(result.error) << "\n";
+            if (result.problem) {
+                reportProblem(err, name, *result.problem);
             }
             status = std::max(status, statusOf(result));
+            if (!out) {
+                return exitTrouble;
+            }
         }
         report.end(status);
-        return status;
+        return out.flush() ? status : exitTrouble;
     }
     for (const std::string& deck : decks) {
-        TextSink sink(out, deck, output == Output::list);
-        const DeckFileResult result = readDeckFile(deck, sink);
-        if (!result.error.empty()) {
+        const std::string name = shownName(deck);
+        TextSink sink(out, name, output == Output::list);
+        const DeckFileResult result = readNamedDeck(deck, input, sink);
+        if (result.problem) {
             out.flush();
-            err << "tarvelin-check: " << printableText(result.error) << "\n";
+            reportProblem(err, name, *result.problem);
         } else {
-            out << verdictLine(deck, result.verdict) << '\n';
+            out << verdictLine(name, result.verdict) << '\n';
         }
         status = std::max(status, statusOf(result));
+        if (!out.flush()) {
+            return exitTrouble;
+        }
     }
     return status;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <system_error>
 
 #include "core/text/text_file.h"
 
@@ -21,17 +22,9 @@ std::FILE* createNewFile(const std::filesystem::path& path) {
 #endif
 }
 
-}  // namespace
-
-std::string deckFolderProblem(const std::filesystem::path& folder) {
-    if (folder.empty()) {
-        return fileProblem(folderProblem, "", ENOENT);
-    }
-    std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
-    // UTF-8, not string(): on Windows that throws for a name outside the code page.
-    const std::string shown = utf8Path((absolute.empty() ? folder : absolute).lexically_normal());
-
+// 0 when a file of its own could be created (and was removed) in `folder`,
+// otherwise the system's reason.
+int creationError(const std::filesystem::path& folder) {
     std::random_device random;
     int error = EEXIST;
     for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
@@ -39,12 +32,47 @@ std::string deckFolderProblem(const std::filesystem::path& folder) {
         errno = 0;
         if (std::FILE* file = createNewFile(probe)) {
             std::fclose(file);
+            std::error_code ignored;
             std::filesystem::remove(probe, ignored);
-            return {};
+            return 0;
         }
-        error = errno;
+        error = errno != 0 ? errno : EIO;
     }
-    return fileProblem(folderProblem, shown, error);
+    return error;
+}
+
+int errorNumberOf(const std::error_code& error) {
+    const std::error_condition condition = error.default_error_condition();
+    return condition.category() == std::generic_category() ? condition.value() : EIO;
+}
+
+}  // namespace
+
+DeckFolder resolveDeckFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) {
+        return {{}, fileProblem(folderProblem, "", ENOENT)};
+    }
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(folder, error);
+    if (error) {
+        // UTF-8, not string(): on Windows that throws for a name outside the code page.
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
+        const std::string shown =
+            utf8Path((absolute.empty() ? folder : absolute).lexically_normal());
+        // Trying to create a file says best why the name leads nowhere
+        // (missing, or a file where a folder should be).
+        const int reason = creationError(folder);
+        return {{}, fileProblem(folderProblem, shown, reason != 0 ? reason : errorNumberOf(error))};
+    }
+    if (const int reason = creationError(resolved); reason != 0) {
+        return {{}, fileProblem(folderProblem, utf8Path(resolved), reason)};
+    }
+    return {resolved, {}};
+}
+
+std::string deckFolderProblem(const std::filesystem::path& folder) {
+    return resolveDeckFolder(folder).problem;
 }
 
 }  // namespace tarvelin

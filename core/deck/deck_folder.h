@@ -6,10 +6,25 @@
 
 namespace tarvelin {
 
-// Empty when a file can be created in `folder`; otherwise what is wrong,
-// naming the folder (made absolute) and the system's reason. The answer comes
-// from creating and removing a file of its own there, so it holds whatever
-// rights the user has (root included) and leaves the folder as it was.
+// A folder given for the deck, resolved once, so that the folder a run
+// writes in is the one that was checked, whatever links or ".." its name
+// holds ("a/link/.." is the parent of the link's target, not "a").
+struct DeckFolder {
+    // The canonical folder (absolute, no links, no "." or ".."); empty when
+    // there is a problem.
+    std::filesystem::path path;
+    // Empty when a file can be created in the folder; otherwise what is
+    // wrong, naming the folder (as resolved, or as given made absolute when
+    // it cannot be resolved) and the system's reason.
+    std::string problem;
+};
+
+// The answer comes from creating and removing a file of its own in the
+// resolved folder, so it holds whatever rights the user has (root included)
+// and leaves the folder as it was.
+DeckFolder resolveDeckFolder(const std::filesystem::path& folder);
+
+// resolveDeckFolder's problem alone.
 std::string deckFolderProblem(const std::filesystem::path& folder);
 
 }  // namespace tarvelin

@@ -93,7 +93,7 @@ std::string shownStart(std::string_view line) {
 FileProblem lineProblem(std::int64_t lineNumber, std::string_view fileName,
                         const fs::path& path, std::string_view problem, std::string_view line) {
     return {"Line " + std::to_string(lineNumber) + " of the " + std::string(fileName), path, 0,
-            std::string(problem) + ": " + shownStart(line)};
+            " " + std::string(problem) + ": " + shownStart(line)};
 }
 
 FileProblem tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
@@ -106,7 +106,7 @@ FileProblem tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
 FileProblem levelCountProblem(const fs::path& sourcePath, std::int64_t count,
                               LevelRange accepted) {
     return {"The profile", sourcePath, 0,
-            "has " + std::to_string(count) + " levels; Card 2C takes " +
+            " has " + std::to_string(count) + " levels; Card 2C takes " +
                 std::to_string(accepted.least) + " to " + std::to_string(accepted.most) +
                 " levels."};
 }
@@ -195,13 +195,13 @@ class ConvertedWriter {
         const int error = file_.open(target_);
         if (error == StagedTextFile::notAPlainFile) {
             problem_ = FileProblem{"The converted profile file", target_, 0,
-                                   "is not a plain file: a converted profile replaces only a "
+                                   " is not a plain file: a converted profile replaces only a "
                                    "plain file"};
         } else if (error != 0) {
             problem_ = FileProblem{"Cannot create the converted profile file", target_, error};
         } else if (isSameFile(source_, file_.replaced())) {
             problem_ = FileProblem{"The converted profile file", target_, 0,
-                                   "is the profile file " + inQuotes(utf8Path(source_)) +
+                                   " is the profile file " + inQuotes(utf8Path(source_)) +
                                        " itself: converting would overwrite the profile"};
             file_.discard();
         }
@@ -290,7 +290,7 @@ std::optional<ProfileLevel> convertedLevel(std::string_view line) {
 
 FileProblem cancelledConversionProblem(const fs::path& sourcePath) {
     return {"The conversion of the profile file", sourcePath, 0,
-            "was cancelled: nothing was converted"};
+            " was cancelled: nothing was converted"};
 }
 
 bool ConversionProgress::cancel() {
@@ -413,7 +413,7 @@ ConvertedProfile readConvertedProfile(const fs::path& path, int levelCount) {
         std::optional<FileProblem> problem;
         if (read == LineReader::Result::end) {
             problem = FileProblem{"The converted profile file", path, 0,
-                                  "ends after " + showInteger(i) + " of " +
+                                  " ends after " + showInteger(i) + " of " +
                                       showInteger(levelCount) + " levels"};
         } else if (read == LineReader::Result::tooLong) {
             problem = tooLongProblem(i + 1, "converted profile file", path, reader.line());

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -718,7 +719,7 @@ std::filesystem::file_type fileTypeOf(mode_t mode) {
 class FileInput : public std::streambuf {
   public:
     FileInput(const std::filesystem::path& path, const DeckReadProgress& progress)
-        : progress_(progress) {
+        : owned_(true), progress_(progress) {
 #ifdef _WIN32
         std::error_code unknown;
         const auto status = std::filesystem::status(path, unknown);
@@ -753,8 +754,11 @@ class FileInput : public std::streambuf {
         size_ = file_ ? static_cast<std::uintmax_t>(info.st_size) : 0;
 #endif
     }
+    // Reads a file opened elsewhere (standard input), which stays open.
+    FileInput(std::FILE* open, const DeckReadProgress& progress)
+        : file_(open), owned_(false), progress_(progress) {}
     ~FileInput() override {
-        if (file_) {
+        if (file_ && owned_) {
             std::fclose(file_);
         }
     }
@@ -796,6 +800,7 @@ class FileInput : public std::streambuf {
 
   private:
     std::FILE* file_ = nullptr;
+    bool owned_;
     const DeckReadProgress& progress_;
     std::uintmax_t size_ = 0;
     std::uintmax_t bytesRead_ = 0;
@@ -848,32 +853,58 @@ DeckReading readDeck(std::string_view bytes) {
     return reading;
 }
 
-DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink,
-                            const DeckReadProgress& progress) {
+namespace {
+
+void setProblem(DeckFileResult& result, FileProblem problem) {
+    result.error = problem.text();
+    result.problem = std::move(problem);
+}
+
+DeckFileResult readOpenDeck(FileInput& input, const std::filesystem::path& name,
+                            DeckReadSink& sink) {
     DeckFileResult result;
-    FileInput input(path, progress);
-    if (input.refusedType == std::filesystem::file_type::directory) {
-        result.error = FileProblem{"Cannot read the deck", path, EISDIR}.text();
-        return result;
-    }
-    if (input.refusedType != std::filesystem::file_type::none) {
-        result.error = "Cannot read the deck \"" + utf8Path(path) +
-                       "\": " + notRegularReason(input.refusedType);
-        return result;
-    }
-    if (!input.isOpen()) {
-        result.error = FileProblem{"Cannot open the deck", path, input.openError}.text();
-        return result;
-    }
     UntilStoppedSink untilStopped(sink, input);
     result.verdict = readDeck(input, untilStopped);
     if (input.stopped) {
         result.stopped = true;
         result.verdict = DeckVerdict{};
     } else if (input.readError != 0) {
-        result.error = FileProblem{"Cannot read the deck", path, input.readError}.text();
+        setProblem(result, {"Cannot read the deck", name, input.readError});
     }
     return result;
+}
+
+}  // namespace
+
+DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink,
+                            const DeckReadProgress& progress) {
+    DeckFileResult result;
+    FileInput input(path, progress);
+    if (input.refusedType == std::filesystem::file_type::directory) {
+        setProblem(result, {"Cannot read the deck", path, EISDIR});
+        return result;
+    }
+    if (input.refusedType != std::filesystem::file_type::none) {
+        setProblem(result,
+                   {"Cannot read the deck", path, 0, ": " + notRegularReason(input.refusedType)});
+        return result;
+    }
+    if (!input.isOpen()) {
+        setProblem(result, {"Cannot open the deck", path, input.openError});
+        return result;
+    }
+    return readOpenDeck(input, path, sink);
+}
+
+DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name, DeckReadSink& sink,
+                            const DeckReadProgress& progress) {
+    if (!file) {  // nothing to read from
+        DeckFileResult result;
+        setProblem(result, {"Cannot read the deck", name, EBADF});
+        return result;
+    }
+    FileInput input(file, progress);
+    return readOpenDeck(input, name, sink);
 }
 
 }  // namespace tarvelin

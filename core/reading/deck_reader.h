@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "core/reading/deck_reading.h"
+#include "core/text/text_file.h"
 
 namespace tarvelin {
 
@@ -25,10 +28,10 @@ DeckVerdict readDeck(std::string_view bytes, DeckReadSink& sink);
 DeckReading readDeck(std::string_view bytes);
 
 struct DeckFileResult {
-    // Non-empty when the file could not be opened or read, naming the file
-    // and the reason; the verdict then covers what was read before. Only a
-    // regular file is opened: a named pipe or a device would wait for input
-    // or never end.
+    // Set when the file could not be opened or read; the verdict then covers
+    // what was read before.
+    std::optional<FileProblem> problem;
+    // The problem's text (naming the file and the reason), empty without one.
     std::string error;
     DeckVerdict verdict;
     // The progress stopped the reading: the sink was told what was read
@@ -42,6 +45,10 @@ struct DeckFileResult {
 using DeckReadProgress = std::function<bool(std::uintmax_t bytesRead, std::uintmax_t fileSize)>;
 
 DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sink,
+                            const DeckReadProgress& progress = {});
+// A file that is already open (standard input), read to its end and left
+// open; `name` stands for it in a problem (also when `file` is null).
+DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name, DeckReadSink& sink,
                             const DeckReadProgress& progress = {});
 
 }  // namespace tarvelin

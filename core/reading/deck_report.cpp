@@ -95,13 +95,13 @@ std::string cardTitle(const CardPlace& place) {
 }
 
 std::string problemLine(const std::string& file, const Problem& problem) {
-    return printableText(file) + ":" + std::to_string(problem.line) + ":" +
+    return printableName(file) + ":" + std::to_string(problem.line) + ":" +
            std::to_string(problem.firstColumn > 0 ? problem.firstColumn : 1) + ": " +
            severityName(problem.severity) + ": " + problemText(problem);
 }
 
 std::string cardLine(const std::string& file, const CardRead& card) {
-    std::string line = printableText(file) + ":";
+    std::string line = printableName(file) + ":";
     if (card.firstLine == 0) {
         return line + " " + cardTitle(card.place) + ": not read (the file ends before it)";
     }
@@ -122,7 +122,7 @@ std::string cardLine(const std::string& file, const CardRead& card) {
 std::string verdictLine(const std::string& file, const DeckVerdict& verdict) {
     const std::string cards =
         std::to_string(verdict.cardsRead) + (verdict.cardsRead == 1 ? " card" : " cards");
-    std::string line = printableText(file) + ": ";
+    std::string line = printableName(file) + ": ";
     if (verdict.readThroughCard5) {
         line += "Modtran 4 reads " + cards + ", through Card 5";
         if (verdict.furtherCards) {

@@ -91,7 +91,7 @@ std::string FileProblem::text() const {
     std::string shown = what;
     shown += " \"";
     shown += utf8Path(path);
-    shown += detail.empty() ? "\": " + reason() : "\" " + detail;
+    shown += detail.empty() ? "\": " + reason() : "\"" + detail;
     return shown;
 }
 

@@ -25,14 +25,15 @@ struct FileProblem {
     std::string what;  // e.g. "Cannot open the deck file", "Line 3 of the profile file"
     std::filesystem::path path;
     int errorNumber = 0;
-    // What is wrong, said after the name in place of the system's reason
-    // ("does not hold four numbers: ..."), in UTF-8; empty for the system's.
+    // The program's own words in place of the system's reason: the rest of
+    // the sentence after the quoted name (": it is a named pipe, ...",
+    // " has 37 levels; ..."), in UTF-8; empty for the system's reason.
     std::string detail = {};
 
     // The system's reason from the error number (EIO when 0), in the user's
     // language, as UTF-8.
     std::string reason() const;
-    // `<what> "<path>": <reason>` or `<what> "<path>" <detail>`, all UTF-8.
+    // `<what> "<path>": <reason>` or `<what> "<path>"<detail>`, all UTF-8.
     std::string text() const;
 };
 

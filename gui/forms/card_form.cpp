@@ -73,7 +73,7 @@ QString textFromPath(const std::filesystem::path& path) {
 QString fileProblemText(const FileProblem& problem) {
     const QString said = problem.detail.empty()
                              ? QStringLiteral("\": ") + QString::fromUtf8(problem.reason())
-                             : QStringLiteral("\" ") + QString::fromUtf8(problem.detail);
+                             : QStringLiteral("\"") + QString::fromUtf8(problem.detail);
     return QString::fromUtf8(problem.what) + QStringLiteral(" \"") + textFromPath(problem.path) +
            said;
 }

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <sstream>
+#include <streambuf>
+
+#include "core/reading/shown_text.h"
 
 #include "tests/common/fifo_guard.h"
 #include "tests/common/json_syntax.h"
@@ -30,12 +37,33 @@ struct CommandRun {
     std::string err;
 };
 
-CommandRun check(const std::vector<std::string>& arguments) {
+// `input` stands for standard input (the deck "-").
+CommandRun check(const std::vector<std::string>& arguments, std::FILE* input = nullptr) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCheckCommand(arguments, out, err);
+    const int status = runCheckCommand(arguments, input, out, err);
     return {status, out.str(), err.str()};
 }
+
+// An open file for standard input, closed at the end of the scope.
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
+OpenFile openForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return OpenFile(_wfopen(path.c_str(), L"rb"));
+#else
+    return OpenFile(std::fopen(path.c_str(), "rb"));
+#endif
+}
+
+// Output that can no longer be written, like a full disk.
+class FailingOutput : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
 
 TEST(CheckCommandTest, ExitStatusSaysWhetherEveryDeckIsReadThroughCard5) {
     struct Case {
@@ -158,6 +186,116 @@ TEST(CheckCommandTest, JsonIsOneValidDocumentWhateverTheDeckHolds) {
     EXPECT_NE(run.err.find(folder.file("missing")), std::string::npos) << run.err;
 }
 
+TEST(CheckCommandTest, CharactersThatWouldReorderOrHideTextAreShownEscaped) {
+    test::TestFolder folder;
+    std::string bytes = test::TestFolder::readFile(deck("lamber_surfaces"));
+    // A right-to-left override and a zero-width space in a text field.
+    bytes.replace(bytes.find("grass"), 5,
+                  "gr\xe2\x80\xae"
+                  "ass\xe2\x80\x8b");
+    const std::string file = folder.write("odd.tp5", bytes);
+
+    CommandRun run = check({"--list", file});
+    EXPECT_NE(run.out.find(":9: Card 4L2 (surface 2 of 2): CSALB=\"gr\\u202Eass\\u200B\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("\xe2\x80"), std::string::npos) << run.out;
+
+    run = check({"--json", file});
+    EXPECT_NE(run.out.find("\"value\": \"gr\\u202Eass\\u200B\"}"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\xe2\x80"), std::string::npos);
+}
+
+TEST(CheckCommandTest, JsonGivesTheWorstStatusOfItsDecksInTheDocumentAndTheExitStatus) {
+    test::TestFolder folder;
+    struct Case {
+        std::vector<std::string> decks;
+        int status;
+    };
+    const Case cases[] = {
+        {{"brdf_surfaces", "implied_decimals"}, 0},
+        {{"unreadable_field", "brdf_surfaces"}, 1},  // the worst, not the last
+        {{"brdf_surfaces", "end_of_file", "lamber_surfaces"}, 1},
+        {{"missing", "end_of_file", "brdf_surfaces"}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--json"};
+        for (const std::string& name : c.decks) {
+            arguments.push_back(name == "missing" ? folder.file(name) : deck(name));
+        }
+        const CommandRun run = check(arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(test::JsonSyntax::problemIn(run.out), "") << run.out;
+        const std::string end = "\"exitStatus\": " + std::to_string(c.status) + "\n}\n";
+        EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), end.size())), end)
+            << run.out;
+    }
+}
+
+TEST(CheckCommandTest, ADashReadsStandardInputAndADashedPathTheFile) {
+    test::TestFolder folder(test::TestFolder::Enter::yes);
+    const std::string fine = test::TestFolder::readFile(deck("brdf_surfaces"));
+    const std::string stopping = test::TestFolder::readFile(deck("end_of_file"));
+    folder.write("input", fine);
+    folder.write("-", stopping);
+
+    OpenFile input = openForReading(folder.path() / "input");
+    ASSERT_TRUE(input);
+    CommandRun run = check({"-", "./-"}, input.get());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.rfind("<stdin>: Modtran 4 reads 14 cards, through Card 5\n", 0), 0U)
+        << run.out;
+    EXPECT_NE(run.out.find("\n./-: Modtran 4 stops at the end of the file"), std::string::npos)
+        << run.out;
+
+    // After "--" too, and under the same name in JSON.
+    input = openForReading(folder.path() / "input");
+    run = check({"--json", "--", "-"}, input.get());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"file\": \"<stdin>\""), std::string::npos) << run.out;
+
+    // Standard input that cannot be read is named as the output names it.
+    run = check({"-"}, nullptr);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("tarvelin-check: Cannot read the deck \"<stdin>\": ") +
+                           std::strerror(EBADF) + "\n");
+#ifndef _WIN32  // a folder cannot be opened as a file there
+    input = openForReading(folder.path());
+    run = check({"-"}, input.get());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("tarvelin-check: Cannot read the deck \"<stdin>\": ") +
+                           std::strerror(EISDIR) + "\n");
+#endif
+}
+
+#ifndef _WIN32  // '"' cannot be in a name there
+TEST(CheckCommandTest, ADeckNameIsQuotedInMessagesAsTextsAreInTheOutput) {
+    test::TestFolder folder;
+    const std::string missing = folder.file("a\\x41 \"b\"\xff");
+    const CommandRun run = check({missing});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tarvelin-check: Cannot open the deck " + quotedText(missing) + ": " +
+                           std::strerror(ENOENT) + "\n");
+    EXPECT_NE(run.err.find("a\\\\x41 \\\"b\\\"\\xFF\": "), std::string::npos) << run.err;
+}
+#endif
+
+TEST(CheckCommandTest, OutputThatCannotBeWrittenIsAFailureAndEndsTheCheck) {
+    test::TestFolder folder;
+    for (const char* form : {"--list", "--json"}) {
+        for (const std::string& second : {deck("brdf_surfaces"), folder.file("missing")}) {
+            FailingOutput failing;
+            std::ostream out(&failing);
+            std::ostringstream err;
+            const int status =
+                runCheckCommand({form, deck("brdf_surfaces"), second}, nullptr, out, err);
+            EXPECT_EQ(status, 2) << form << " " << second;
+            // The deck after the failure is not read: nothing is said about it.
+            EXPECT_EQ(err.str(), "") << form << " " << second;
+        }
+    }
+}
+
 TEST(CheckCommandTest, UsageErrorsExitWithStatus2) {
     CommandRun run = check({"--verbose"});
     EXPECT_EQ(run.status, 2);
@@ -200,19 +338,40 @@ TEST(CheckCommandTest, ANamedPipeOrADeviceIsRefusedWithoutWaitingOnIt) {
 
 TEST(CheckCommandTest, TheProgramReturnsItsStatusToTheShell) {
     test::TestFolder folder;
+    const std::string out = folder.file("out");
     struct Case {
-        std::string arguments;
+        std::string arguments;  // with the redirections of standard input and output
         int status;
+        std::string err;  // its start
     };
-    const Case cases[] = {{deck("brdf_surfaces"), 0}, {deck("end_of_file"), 1}, {"--bad", 2}};
+    const Case cases[] = {
+        {deck("brdf_surfaces") + " > " + out, 0, ""},
+        {deck("end_of_file") + " > " + out, 1, ""},
+        {"--bad > " + out, 2, "tarvelin-check: unknown option \"--bad\"\nUsage:"},
+        {"- < " + deck("end_of_file") + " > " + out, 1, ""},
+        {"- <&- > /dev/null", 2,
+         std::string("tarvelin-check: Cannot read the deck \"<stdin>\": ") + std::strerror(EBADF) +
+             "\n"},
+        // Output that does not arrive is no verdict, whatever the deck.
+        {deck("brdf_surfaces") + " > /dev/full", 2,
+         std::string("tarvelin-check: Cannot write to standard output: ") + std::strerror(ENOSPC) +
+             "\n"},
+        {"--json " + deck("end_of_file") + " > /dev/full", 2, "tarvelin-check: Cannot write"},
+        {"--help > /dev/full", 2, "tarvelin-check: Cannot write"},
+    };
     for (const Case& c : cases) {
-        const std::string command = std::string(TARVELIN_CHECK_PROGRAM) + " " + c.arguments +
-                                    " > " + folder.file("out") + " 2> " + folder.file("err");
+        const std::string command =
+            std::string(TARVELIN_CHECK_PROGRAM) + " " + c.arguments + " 2> " + folder.file("err");
         const int result = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(result)) << command;
         EXPECT_EQ(WEXITSTATUS(result), c.status) << command;
+        const std::string err = folder.read("err");
+        EXPECT_EQ(c.err.empty() ? err : err.substr(0, c.err.size()), c.err) << command;
     }
-    EXPECT_NE(folder.read("err").find("Usage:"), std::string::npos);
+    // The cases after the one of standard input write nowhere else.
+    EXPECT_NE(folder.read("out").find("<stdin>: Modtran 4 stops at the end of the file"),
+              std::string::npos)
+        << folder.read("out");
 }
 #endif
 

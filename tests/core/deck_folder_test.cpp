@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "tests/common/test_folder.h"
 
@@ -58,6 +59,57 @@ TEST(DeckFolder, ARelativeFolderIsNamedInFull) {
     EXPECT_EQ(problem, "Cannot write the deck in the folder \"" +
                            (folder.path() / "gone").string() + "\": " + std::strerror(ENOENT));
 }
+
+TEST(DeckFolder, IsResolvedOnceSoThatTheFolderCheckedIsTheFolderWrittenIn) {
+    test::TestFolder folder;
+    fs::create_directories(folder.path() / "a");
+    fs::create_directories(folder.path() / "b" / "c");
+    const fs::path real = fs::canonical(folder.path());
+
+    struct Case {
+        fs::path given;
+        fs::path resolved;
+    };
+    std::vector<Case> cases = {
+        {folder.path() / "a" / "." / ".." / "b", real / "b"},
+        {folder.path() / "b" / "c" / "", real / "b" / "c"},
+    };
+#ifndef _WIN32  // creating a link there needs rights a user rarely has
+    // "a/link/.." is the parent of the link's target: "b", not "a".
+    fs::create_directory_symlink(folder.path() / "b" / "c", folder.path() / "a" / "link");
+    cases.push_back({folder.path() / "a" / "link" / "..", real / "b"});
+#endif
+    for (const Case& c : cases) {
+        const DeckFolder resolved = resolveDeckFolder(c.given);
+        EXPECT_EQ(resolved.problem, "") << c.given;
+        EXPECT_EQ(resolved.path, c.resolved) << c.given;
+    }
+}
+
+#ifndef _WIN32
+TEST(DeckFolder, AFolderReachedThroughALinkIsCheckedAndNamedAsItIs) {
+    // sysfs refuses new files to every user, root included: a link into it
+    // from a writable folder leads to a folder the deck cannot go in.
+    test::TestFolder folder;
+    fs::create_directory_symlink("/sys/kernel", folder.path() / "link");
+    const DeckFolder resolved = resolveDeckFolder(folder.path() / "link" / "..");
+    EXPECT_EQ(resolved.path, fs::path());
+    EXPECT_EQ(resolved.problem.rfind("Cannot write the deck in the folder \"/sys\": ", 0), 0U)
+        << resolved.problem;
+}
+
+TEST(DeckFolder, ANameThatIsNotValidTextKeepsItsBytes) {
+    test::TestFolder folder;
+    const fs::path odd = folder.path() / "gr\xe4s \xff";
+    fs::create_directory(odd);
+    const DeckFolder resolved = resolveDeckFolder(odd);
+    EXPECT_EQ(resolved.problem, "");
+    EXPECT_EQ(resolved.path, fs::canonical(odd));
+    EXPECT_EQ(deckFolderProblem(odd / "missing"), "Cannot write the deck in the folder \"" +
+                                                      (odd / "missing").string() +
+                                                      "\": " + std::strerror(ENOENT));
+}
+#endif
 
 }  // namespace
 }  // namespace tarvelin

@@ -29,12 +29,51 @@ TEST(DeckReportTest, AnyBytesAreShownAsValidText) {
         {"\xc0\xaf", "\"\\xC0\\xAF\"", "\"\\ufffd\\ufffd\""},                  // overlong
         {"\xed\xa0\x80", "\"\\xED\\xA0\\x80\"", "\"\\ufffd\\ufffd\\ufffd\""},  // surrogate
         {"\xf4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\"", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        // Valid UTF-8 that hides or reorders what follows is escaped by character.
+        {"abc\xe2\x80\xaeok", "\"abc\\u202Eok\"", "\"abc\\u202Eok\""},  // right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\"\\u2066x\\u2069\"", "\"\\u2066x\\u2069\""},  // an isolate
+        {"\xef\xbb\xbfx\xe2\x80\x8b\xc2\xad", "\"\\uFEFFx\\u200B\\u00AD\"",
+         "\"\\uFEFFx\\u200B\\u00AD\""},  // byte order mark, zero-width space, soft hyphen
+        {"\xc2\x85\xc2\x9f\xc2\xa0", "\"\\u0085\\u009F\xc2\xa0\"",
+         "\"\\u0085\\u009F\xc2\xa0\""},  // C1 controls; the no-break space stays
+        {"\xe2\x80\xa7\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaf",
+         "\"\xe2\x80\xa7\\u2028\\u2029\xe2\x80\xaf\"",
+         "\"\xe2\x80\xa7\\u2028\\u2029\xe2\x80\xaf\""},  // line and paragraph separators only
+        {"\xf3\xa0\x80\x81", "\"\\U000E0001\"", "\"\\uDB40\\uDC01\""},  // a tag, beyond U+FFFF
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quotedText(c.bytes), c.quoted);
         EXPECT_EQ(jsonString(c.bytes), c.json);
     }
     EXPECT_EQ(printableText("/data/\"x\"\xff"), "/data/\"x\"\\xFF");
+    EXPECT_EQ(printableText("a\xe2\x80\xae.tp5"), "a\\u202E.tp5");
+}
+
+TEST(DeckReportTest, AFileNameShownBareCanBeToldFromItsEscapes) {
+    const DeckReading reading = readDeck(
+        "TS  6    2    0    0    1    1    1    1    1    1    1    0    0     288   0.00\n");
+    ASSERT_FALSE(reading.cards.empty());
+    ASSERT_FALSE(reading.problems.empty());
+    // A backslash that could start an escape is doubled, so the text \xFF
+    // differs from the byte; a Windows name keeps its single backslashes.
+    struct Case {
+        std::string name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"decks\\xFF", "decks\\\\xFF"},
+        {"C:\\decks\\tape5", "C:\\decks\\tape5"},
+        {"a\\\\b\\u", "a\\\\\\b\\\\u"},
+        {"decks\xff", "decks\\xFF"},
+        {"a \"deck\"\xe2\x80\xae", "a \"deck\"\\u202E"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printableName(c.name), c.shown);
+        const std::string shown = std::string(c.shown) + ":";
+        EXPECT_EQ(verdictLine(c.name, reading.verdict).rfind(shown + " ", 0), 0U) << c.shown;
+        EXPECT_EQ(cardLine(c.name, reading.cards.front()).rfind(shown + "1: Card 1:", 0), 0U);
+        EXPECT_EQ(problemLine(c.name, reading.problems.front()).rfind(shown + "1:66: ", 0), 0U);
+    }
 }
 
 // The JSON report of one deck, listing at most `problemLimit` problems.

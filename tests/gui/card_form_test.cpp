@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
+#include "core/text/text_file.h"
 #include "gui/forms/card_form.h"
 #include "gui/forms/choice_list.h"
 #include "tests/gui/ui_driver.h"
@@ -356,6 +364,61 @@ TEST(GuardedApplication, AnExceptionInAnEventHandlerStopsOnlyThatActionWithAMess
     QTest::keyClick(&field, Qt::Key_A);
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(field.isVisible());
+}
+
+// Each failure is thrown from an event the object receives (an event of its
+// own type, so that no Qt code lies between: Qt is built without exceptions,
+// and what its frames hold would leak on the way out).
+TEST(GuardedApplication, EveryKindOfFailureIsSaidAndAFileNameInAnyScriptShowsWhole) {
+    const std::filesystem::path chinese = std::filesystem::temp_directory_path() /
+                                          std::filesystem::u8path("大气 数据") /
+                                          std::filesystem::u8path("廓线.txt");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        QString message;
+    };
+    const Case cases[] = {
+        {"memory running out", [] { throw std::bad_alloc(); },
+         "This action was stopped: There is not enough memory."},
+        {"an exception that is not a standard one", [] { throw 42; },
+         "This action was stopped: An unknown error occurred."},
+        {"the program's own file message",
+         [&] {
+             throw std::runtime_error(FileProblem{"Cannot open", chinese, EACCES}.text());
+         },
+         QDir::toNativeSeparators(QStringLiteral("大气 数据/廓线.txt\": ")) +
+             QString::fromLocal8Bit(std::strerror(EACCES))},
+#ifndef _WIN32
+        {"the standard library's file error",
+         [&] {
+             throw std::filesystem::filesystem_error(
+                 "Cannot read", chinese, std::make_error_code(std::errc::permission_denied));
+         },
+         QStringLiteral("大气 数据/廓线.txt")},
+#endif
+    };
+    class Failing : public QObject {
+      public:
+        explicit Failing(std::function<void()> fail) : fail_(std::move(fail)) {}
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::User) {
+                fail_();
+            }
+            return QObject::event(event);
+        }
+
+      private:
+        std::function<void()> fail_;
+    };
+    for (const Case& c : cases) {
+        Failing failing(c.fail);
+        ModalScript script;
+        script.then(expectMessage(c.message));
+        QEvent event(QEvent::User);
+        EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event)) << c.what;
+        EXPECT_TRUE(script.finished()) << c.what;
+    }
 }
 
 }  // namespace
