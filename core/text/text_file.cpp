@@ -95,9 +95,4 @@ std::string FileProblem::text() const {
     return shown;
 }
 
-std::string fileProblem(std::string_view what, const std::string& path, int errorNumber) {
-    return std::string(what) + " \"" + path +
-           "\": " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
-}
-
 }  // namespace tarvelin

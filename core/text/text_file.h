@@ -37,7 +37,4 @@ struct FileProblem {
     std::string text() const;
 };
 
-// `<what> "<path>": <reason>`, the reason from the error number (EIO when 0).
-std::string fileProblem(std::string_view what, const std::string& path, int errorNumber);
-
 }  // namespace tarvelin

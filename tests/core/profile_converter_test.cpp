@@ -5,6 +5,7 @@
 
 #include "tests/common/file_size_limit.h"
 #include "tests/common/pipe_writer.h"
+#include "tests/common/problem_text.h"
 #include "tests/common/test_folder.h"
 
 #include <algorithm>
@@ -28,10 +29,7 @@ const std::string sampleSource = "1013.25 0.0 288.15 50\n";
 const std::string sampleConverted =
     "     0.000  1.01e+003  2.88e+002  5.00e+001 0.00e+000  0.00e+000ABH666666666666\n";
 
-// A problem in the words the command line would show; empty for none.
-std::string errorOf(const std::optional<FileProblem>& problem) {
-    return problem ? problem->text() : std::string();
-}
+using test::problemText;
 
 std::string repeated(const std::string& text, int times) {
     std::string result;
@@ -115,7 +113,7 @@ TEST_F(ProfileConverterTest, WritesOneCard2C1LineForEveryLevelLine) {
     for (const Case& c : cases) {
         const std::string source = write("prof.txt", c.source);
         const ProfileConversion result = convertProfile(source, path("nprof.txt"), c.model);
-        EXPECT_EQ(errorOf(result.problem), "") << c.what;
+        EXPECT_EQ(problemText(result.problem), "") << c.what;
         EXPECT_EQ(result.levelCount, static_cast<int>(c.converted.size() / sampleConverted.size()))
             << c.what;
         EXPECT_EQ(contents(path("nprof.txt")), test::nativeLineEnds(c.converted)) << c.what;
@@ -149,7 +147,7 @@ TEST_F(ProfileConverterTest, NamesTheFirstLineThatIsNotFourNumbersAndWritesNothi
         const ProfileConversion result = convertProfile(source, path("nprof.txt"), 6);
         std::string expected = message;
         expected.replace(expected.find("%s"), 2, quoted(source));
-        EXPECT_EQ(errorOf(result.problem), expected);
+        EXPECT_EQ(problemText(result.problem), expected);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(fs::exists(path("nprof.txt"))) << text;
     }
@@ -187,11 +185,11 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         const ProfileConversion result = convertProfile(c.source, path("nout.txt"), 6, &progress);
         const auto readAfter = bytesReadByProcess();
         const std::string start = "Line 1 of the profile file " + quoted(c.source) + " ";
-        EXPECT_EQ(errorOf(result.problem).substr(0, start.size()), start) << c.source;
-        EXPECT_NE(errorOf(result.problem).find(c.problem), std::string::npos) << errorOf(result.problem);
-        EXPECT_TRUE(std::none_of(errorOf(result.problem).begin(), errorOf(result.problem).end(), [](char byte) {
+        EXPECT_EQ(problemText(result.problem).substr(0, start.size()), start) << c.source;
+        EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos) << problemText(result.problem);
+        EXPECT_TRUE(std::none_of(problemText(result.problem).begin(), problemText(result.problem).end(), [](char byte) {
             return byte >= 0 && byte < ' ';
-        })) << errorOf(result.problem);
+        })) << problemText(result.problem);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
@@ -231,7 +229,7 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
         const ProfileConversion result = convertProfile(source, target, 6, &progress);
         std::string expected = c.error;
         expected.replace(expected.find("%s"), 2, quoted(source));
-        EXPECT_EQ(errorOf(result.problem), expected) << c.what;
+        EXPECT_EQ(problemText(result.problem), expected) << c.what;
         EXPECT_EQ(result.cancelled, c.cancel) << c.what;
         EXPECT_EQ(result.levelCount, 0) << c.what;
         EXPECT_EQ(contents(target), "earlier\n") << c.what;
@@ -241,7 +239,7 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
     const std::string source = write("prof.txt", goodSource);
     ConversionProgress progress;
     const ProfileConversion result = convertProfile(source, target, 6, &progress);
-    EXPECT_EQ(errorOf(result.problem), "");
+    EXPECT_EQ(problemText(result.problem), "");
     EXPECT_EQ(result.levelCount, 3000);
     EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, 3000)));
     EXPECT_EQ(files(), sourceAndTarget);
@@ -279,7 +277,7 @@ TEST_F(ProfileConverterTest, NamesAFileThatCannotBeReadOrWrittenAndWhy) {
 #endif
     for (const Case& c : cases) {
         const ProfileConversion result = convertProfile(c.source, c.target, 6);
-        EXPECT_EQ(errorOf(result.problem), c.error);
+        EXPECT_EQ(problemText(result.problem), c.error);
         EXPECT_EQ(result.levelCount, 0);
     }
     EXPECT_FALSE(fs::exists(path("nmissing.txt")));
@@ -292,7 +290,7 @@ TEST_F(ProfileConverterTest, ReadsTheConvertedLevelsBackForTheDeck) {
     ASSERT_EQ(convertProfile(source, target, 6).levelCount, 2);
 
     const ConvertedProfile read = readConvertedProfile(target, 2);
-    EXPECT_EQ(errorOf(read.problem), "");
+    EXPECT_EQ(problemText(read.problem), "");
     ASSERT_EQ(read.levels.size(), 2U);
     const float expected[2][6] = {{0.0F, 1010.0F, 288.0F, 50.0F, 0.0F, 0.0F},
                                   {2.0F, -150.0F, 0.3F, 0.5F, 0.0F, 0.0F}};
@@ -325,11 +323,11 @@ TEST_F(ProfileConverterTest, ReportsAConvertedFileThatDoesNotHoldItsLevels) {
     for (const auto& [text, error] : cases) {
         write("nprof.txt", text);
         const ConvertedProfile read = readConvertedProfile(file, 2);
-        EXPECT_EQ(errorOf(read.problem), error);
+        EXPECT_EQ(problemText(read.problem), error);
         EXPECT_TRUE(read.levels.empty());
     }
     EXPECT_EQ(
-        errorOf(readConvertedProfile(missing, 1).problem),
+        problemText(readConvertedProfile(missing, 1).problem),
         "Cannot open the converted profile file " + quoted(missing) + ": " + std::strerror(ENOENT));
 }
 
@@ -353,7 +351,7 @@ TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConverte
         const auto writtenBefore = bytesWrittenByProcess();
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
         const auto writtenAfter = bytesWrittenByProcess();
-        EXPECT_EQ(errorOf(result.problem), "The profile " + quoted(source) + " has " +
+        EXPECT_EQ(problemText(result.problem), "The profile " + quoted(source) + " has " +
                                     std::to_string(c.levels) +
                                     " levels; Card 2C takes 1 to 36 levels.")
             << c.what;
@@ -370,7 +368,7 @@ TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConverte
     for (const int levels : {1, 36}) {
         const std::string source = write("prof.txt", repeated(sampleSource, levels));
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(errorOf(result.problem), "");
+        EXPECT_EQ(problemText(result.problem), "");
         EXPECT_EQ(result.levelCount, levels);
         EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, levels)));
     }
@@ -391,7 +389,7 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItself) {
     const std::set<std::string> before = files();
     for (const std::string& target : targets) {
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(errorOf(result.problem), "The converted profile file " + quoted(target) +
+        EXPECT_EQ(problemText(result.problem), "The converted profile file " + quoted(target) +
                                     " is the profile file " + quoted(source) +
                                     " itself: converting would overwrite the profile");
         EXPECT_EQ(result.levelCount, 0);
@@ -435,13 +433,13 @@ TEST_F(ProfileConverterTest, ReplacesTheFileALinkNamesInOneStepAndKeepsTheLink) 
         const std::string link = path(c.links.front().name);
         const std::set<std::string> before = files();
 
-        EXPECT_NE(errorOf(convertProfile(bad, link, 6, nullptr, card2CLevels).problem), "");
+        EXPECT_NE(problemText(convertProfile(bad, link, 6, nullptr, card2CLevels).problem), "");
         EXPECT_EQ(fs::exists(path(c.replaced)), c.existed) << c.what;
         EXPECT_EQ(contents(path(c.replaced)), c.existed ? "earlier\n" : "") << c.what;
         EXPECT_EQ(files(), before) << c.what;
 
         const ProfileConversion result = convertProfile(good, link, 6, nullptr, card2CLevels);
-        EXPECT_EQ(errorOf(result.problem), "") << c.what;
+        EXPECT_EQ(problemText(result.problem), "") << c.what;
         EXPECT_EQ(contents(path(c.replaced)), sampleConverted) << c.what;
         for (const Link& kept : c.links) {
             EXPECT_TRUE(fs::is_symlink(directory / kept.name)) << c.what;
@@ -466,7 +464,7 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsNotAPlainFileWithoutOpeningIt) 
     for (const std::string& target :
          {std::string("/dev/null"), path("npipe.txt"), path("nfolder.txt"), path("nnull.txt")}) {
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(errorOf(result.problem), "The converted profile file " + quoted(target) +
+        EXPECT_EQ(problemText(result.problem), "The converted profile file " + quoted(target) +
                                     " is not a plain file: a converted profile replaces only a "
                                     "plain file");
         EXPECT_EQ(files(), before) << target;
@@ -501,7 +499,7 @@ TEST_F(ProfileConverterTest, AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile
             test::FileSizeLimit full(c.limit);
             result = convertProfile(source, target, 6, nullptr, c.accepted);
         }
-        EXPECT_EQ(errorOf(result.problem), "Cannot write the converted profile file " + quoted(target) + ": " +
+        EXPECT_EQ(problemText(result.problem), "Cannot write the converted profile file " + quoted(target) + ": " +
                                     std::strerror(EFBIG))
             << c.what;
         EXPECT_EQ(result.levelCount, 0) << c.what;
@@ -529,7 +527,7 @@ TEST_F(ProfileConverterTest, ACancelEndsAConversionWaitingForAPipeAndChangesNoth
         ASSERT_EQ(conversion.wait_for(500ms), std::future_status::ready) << what;
         const ProfileConversion result = conversion.get();
         EXPECT_TRUE(result.cancelled) << what;
-        EXPECT_EQ(errorOf(result.problem), cancelledConversionProblem(pipe).text()) << what;
+        EXPECT_EQ(problemText(result.problem), cancelledConversionProblem(pipe).text()) << what;
         EXPECT_EQ(contents(target), "earlier\n") << what;
         EXPECT_EQ(files(), before) << what;
     };
