@@ -71,8 +71,8 @@ DeckFileResult readNamedDeck(const std::string& deck, std::FILE* input, DeckRead
 // The deck's name quoted as texts are in the output, so that any bytes in it
 // are told apart from the escapes.
 void reportProblem(std::ostream& err, const std::string& name, const FileProblem& problem) {
-    err << "tarvelin-check: " << problem.what << ' ' << quotedText(name) << ": " << problem.reason()
-        << '\n';
+    err << "tarvelin-check: " << problem.what << ' ' << quotedText(name)
+        << (problem.detail.empty() ? ": " + problem.reason() : problem.detail) << '\n';
 }
 
 }  // namespace
