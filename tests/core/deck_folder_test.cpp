@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "tests/common/problem_text.h"
 #include "tests/common/test_folder.h"
+#include "tests/core/problem_text.h"
 
 namespace tarvelin {
 namespace {
@@ -96,8 +96,9 @@ TEST(DeckFolder, AFolderReachedThroughALinkIsCheckedAndNamedAsItIs) {
     fs::create_directory_symlink("/sys/kernel", folder.path() / "link");
     const DeckFolder resolved = resolveDeckFolder(folder.path() / "link" / "..");
     EXPECT_EQ(resolved.path, fs::path());
-    EXPECT_EQ(problemText(resolved.problem).rfind("Cannot write the deck in the folder \"/sys\": ", 0),
-              0U)
+    EXPECT_EQ(
+        problemText(resolved.problem).rfind("Cannot write the deck in the folder \"/sys\": ", 0),
+        0U)
         << problemText(resolved.problem);
 }
 
@@ -108,9 +109,9 @@ TEST(DeckFolder, ANameThatIsNotValidTextKeepsItsBytes) {
     const DeckFolder resolved = resolveDeckFolder(odd);
     EXPECT_EQ(problemText(resolved.problem), "");
     EXPECT_EQ(resolved.path, fs::canonical(odd));
-    EXPECT_EQ(problemText(resolveDeckFolder(odd / "missing").problem), "Cannot write the deck in the folder \"" +
-                                                      (odd / "missing").string() +
-                                                      "\": " + std::strerror(ENOENT));
+    EXPECT_EQ(problemText(resolveDeckFolder(odd / "missing").problem),
+              "Cannot write the deck in the folder \"" + (odd / "missing").string() +
+                  "\": " + std::strerror(ENOENT));
 }
 #endif
 

@@ -13,10 +13,10 @@
 
 #include "core/reading/deck_lines.h"
 #include "core/reading/deck_report.h"
-#include "tests/common/problem_text.h"
 #include "tests/common/fifo_guard.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
+#include "tests/core/problem_text.h"
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
@@ -700,11 +700,14 @@ TEST(DeckReaderTest, FilesThatCannotBeReadAreNamedWithTheReason) {
     DeckCollector collector(reading);
     const auto missing = folder.path() / "no-tape5";
     DeckFileResult result = readDeckFile(missing, collector);
-    EXPECT_NE(problemText(result.problem).find(missing.string()), std::string::npos) << problemText(result.problem);
-    EXPECT_NE(problemText(result.problem).find(std::strerror(ENOENT)), std::string::npos) << problemText(result.problem);
+    EXPECT_NE(problemText(result.problem).find(missing.string()), std::string::npos)
+        << problemText(result.problem);
+    EXPECT_NE(problemText(result.problem).find(std::strerror(ENOENT)), std::string::npos)
+        << problemText(result.problem);
 
     result = readDeckFile(folder.path(), collector);
-    EXPECT_NE(problemText(result.problem).find(std::strerror(EISDIR)), std::string::npos) << problemText(result.problem);
+    EXPECT_NE(problemText(result.problem).find(std::strerror(EISDIR)), std::string::npos)
+        << problemText(result.problem);
     EXPECT_TRUE(reading.cards.empty());
 
     result = readDeckFile(folder.write("tape5", fixture("brdf_surfaces")), collector);
@@ -725,7 +728,8 @@ TEST(DeckReaderTest, OnlyARegularFileIsOpenedSoNothingWaitsForInput) {
         DeckReading reading;
         DeckCollector collector(reading);
         const DeckFileResult result = readDeckFile(path, collector);
-        EXPECT_EQ(problemText(result.problem), "Cannot read the deck \"" + path.string() + "\": " + reason);
+        EXPECT_EQ(problemText(result.problem),
+                  "Cannot read the deck \"" + path.string() + "\": " + reason);
         EXPECT_TRUE(reading.cards.empty());
         EXPECT_TRUE(reading.problems.empty());
     }

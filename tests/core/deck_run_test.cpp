@@ -350,8 +350,8 @@ TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard
 #ifdef _WIN32
     GTEST_SKIP() << "a file size limit is set on POSIX systems only";
 #else
-    Card1Choices horizontal;
-    horizontal.atmosphericProfile = 0;
+    Card1Record horizontal;
+    horizontal.atmosphereModel = 0;
     const std::vector<ProfileLevel> threeLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"},
                                                    {{7, 8, 9, 10, 11, 12}, "ABH666666666666"},
                                                    {{13, 14, 15, 16, 17, 18}, "ABH666666666666"}};
@@ -370,7 +370,7 @@ TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard
     bool written = true;
     {
         test::FileSizeLimit limit(full);
-        written = writeDeck(deck, card1RecordFrom(horizontal), prompter);
+        written = writeDeck(deck, horizontal, prompter);
     }
     EXPECT_FALSE(written);
     EXPECT_NE(deck.error().find("Cannot write to the deck file"), std::string::npos)

@@ -5,8 +5,8 @@
 
 #include "tests/common/file_size_limit.h"
 #include "tests/common/pipe_writer.h"
-#include "tests/common/problem_text.h"
 #include "tests/common/test_folder.h"
+#include "tests/core/problem_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,10 +186,12 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         const auto readAfter = bytesReadByProcess();
         const std::string start = "Line 1 of the profile file " + quoted(c.source) + " ";
         EXPECT_EQ(problemText(result.problem).substr(0, start.size()), start) << c.source;
-        EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos) << problemText(result.problem);
-        EXPECT_TRUE(std::none_of(problemText(result.problem).begin(), problemText(result.problem).end(), [](char byte) {
-            return byte >= 0 && byte < ' ';
-        })) << problemText(result.problem);
+        EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos)
+            << problemText(result.problem);
+        EXPECT_TRUE(std::none_of(problemText(result.problem).begin(),
+                                 problemText(result.problem).end(),
+                                 [](char byte) { return byte >= 0 && byte < ' '; }))
+            << problemText(result.problem);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
@@ -352,8 +354,8 @@ TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConverte
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
         const auto writtenAfter = bytesWrittenByProcess();
         EXPECT_EQ(problemText(result.problem), "The profile " + quoted(source) + " has " +
-                                    std::to_string(c.levels) +
-                                    " levels; Card 2C takes 1 to 36 levels.")
+                                                   std::to_string(c.levels) +
+                                                   " levels; Card 2C takes 1 to 36 levels.")
             << c.what;
         EXPECT_EQ(result.levelCount, c.levels) << c.what;
         EXPECT_FALSE(result.cancelled);
@@ -389,9 +391,9 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItself) {
     const std::set<std::string> before = files();
     for (const std::string& target : targets) {
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(problemText(result.problem), "The converted profile file " + quoted(target) +
-                                    " is the profile file " + quoted(source) +
-                                    " itself: converting would overwrite the profile");
+        EXPECT_EQ(problemText(result.problem),
+                  "The converted profile file " + quoted(target) + " is the profile file " +
+                      quoted(source) + " itself: converting would overwrite the profile");
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_EQ(contents(source), sampleSource) << target;
         EXPECT_EQ(files(), before) << target;
@@ -464,9 +466,10 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsNotAPlainFileWithoutOpeningIt) 
     for (const std::string& target :
          {std::string("/dev/null"), path("npipe.txt"), path("nfolder.txt"), path("nnull.txt")}) {
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(problemText(result.problem), "The converted profile file " + quoted(target) +
-                                    " is not a plain file: a converted profile replaces only a "
-                                    "plain file");
+        EXPECT_EQ(problemText(result.problem),
+                  "The converted profile file " + quoted(target) +
+                      " is not a plain file: a converted profile replaces only a "
+                      "plain file");
         EXPECT_EQ(files(), before) << target;
     }
     EXPECT_TRUE(fs::is_symlink(directory / "nnull.txt"));
@@ -499,8 +502,8 @@ TEST_F(ProfileConverterTest, AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile
             test::FileSizeLimit full(c.limit);
             result = convertProfile(source, target, 6, nullptr, c.accepted);
         }
-        EXPECT_EQ(problemText(result.problem), "Cannot write the converted profile file " + quoted(target) + ": " +
-                                    std::strerror(EFBIG))
+        EXPECT_EQ(problemText(result.problem), "Cannot write the converted profile file " +
+                                                   quoted(target) + ": " + std::strerror(EFBIG))
             << c.what;
         EXPECT_EQ(result.levelCount, 0) << c.what;
         EXPECT_EQ(contents(target), "earlier\n") << c.what;

@@ -308,7 +308,7 @@ TEST_F(Card2CFormTest, EscCancelsAConversionWaitingForAPipeWithNoWriter) {
     EXPECT_TRUE(script.finished());
     cancel.expectTookUnderHalfASecond();
     EXPECT_EQ(form.record().levelCount, 2);
-    EXPECT_EQ(form.record().convertedPath, toSystemText(folder.filePath("nprof.txt")));
+    EXPECT_EQ(form.record().convertedPath, pathFromText(folder.filePath("nprof.txt")));
     // The conversion left behind still waits in the open of the pipe; let go,
     // it ends without reading and without a trace.
     EXPECT_TRUE(test::releaseWaitingReader(pipe.toStdString()));
