@@ -101,10 +101,10 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
     if (!folders.empty()) {
         // Resolved once: the folder checked here is the one every run writes in.
         const DeckFolder folder = resolveDeckFolder(folders.front());
-        if (!folder.problem.empty()) {
+        if (folder.problem) {
             return endWith(
                 badUsage, {},
-                program + ": " + QString::fromStdString(printableText(folder.problem)) + '\n');
+                program + ": " + QString::fromStdString(printableText(folder.problem->text())) + '\n');
         }
         line.deckFolder = folder.path;
     }

@@ -46,7 +46,8 @@ void registerFormatComparisons() {
     card1.pathType = 2;
     card1.boundaryTemperature = 288.15F;
     card1.albedoValue = 0.35F;
-    Card1ARecord card1A = card1ARecordFrom(Card1AChoices{});
+    Card1ARecord card1A;
+    card1A.waterVapourText = card1A.ozoneText = "   1.00000";
     card1A.solarConstantFactor = 1.25F;
     Card2Record card2;
     card2.visualRange = 23.5F;
@@ -69,7 +70,7 @@ void registerFormatComparisons() {
     card3A.observerLongitude = -8.5417F;
     card3A.greenwichTime = 12.5F;
     card3A.pathAzimuth = 271.125F;
-    Card4Record card4 = card4RecordFrom(Card4Choices{});
+    Card4Record card4;
     card4.startValue = 400.0F;
     card4.endValue = 25000.0F;
     card4.increment = 5.0F;

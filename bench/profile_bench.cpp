@@ -107,8 +107,8 @@ Comparison conversionComparison(int megabytes) {
         for (auto _ : state) {
             if (tarvelin) {
                 const ProfileConversion result = convertProfile(source, target, modelNumber);
-                if (!result.error.empty()) {
-                    state.SkipWithError(result.error.c_str());
+                if (result.problem) {
+                    state.SkipWithError(result.problem->text().c_str());
                     break;
                 }
             } else if (!cLoopConversion(source, target)) {

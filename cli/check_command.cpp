@@ -120,7 +120,7 @@ int runCheckCommand(const std::vector<std::string>& arguments, std::FILE* input,
             const std::string name = shownName(deck);
             report.beginDeck(name);
             const DeckFileResult result = readNamedDeck(deck, input, report);
-            report.endDeck(result.verdict, result.error);
+            report.endDeck(result.verdict, result.problem ? result.problem->text() : std::string());
             if (result.problem) {
                 reportProblem(err, name, *result.problem);
             }

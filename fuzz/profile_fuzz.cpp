@@ -111,6 +111,10 @@ bool closeTo(float read, float value, bool scientific, int decimals) {
     return difference <= 0.5 * unit + 1e-6 * magnitude + 1e-40;
 }
 
+std::string textOf(const std::optional<FileProblem>& problem) {
+    return problem ? problem->text() : std::string();
+}
+
 // With Card 2C's range of levels, the conversion succeeds when it does
 // without one and the count is in the range, and then writes the same file;
 // otherwise the converted file stays as it was.
@@ -122,9 +126,9 @@ void checkCard2CRange(const std::filesystem::path& source, int model, std::size_
     const ProfileConversion conversion =
         convertProfile(source.string(), target.string(), model, nullptr, card2CLevels);
     const bool accepted = good && card2CLevels.holds(static_cast<std::int64_t>(levels));
-    require(conversion.error.empty() == accepted,
+    require(!conversion.problem == accepted,
             "a profile of " + std::to_string(levels) + " levels: " +
-                (accepted ? "refused: " + conversion.error : std::string("converted")));
+                (accepted ? "refused: " + textOf(conversion.problem) : std::string("converted")));
     if (!accepted) {
         require(readFile(target) == earlier, "a refused profile changed the converted file");
         return;
@@ -146,17 +150,17 @@ void checkConversion(std::string_view bytes) {
     const ProfileConversion conversion = convertProfile(source.string(), target.string(), model);
     checkCard2CRange(source, model, levels.size(), good, readFile(target));
     if (!good) {
-        require(!conversion.error.empty(), "a faulty profile is converted");
+        require(!!conversion.problem, "a faulty profile is converted");
         require(readFile(target) == earlier, "a faulty profile changed the converted file");
         return;
     }
-    require(conversion.error.empty(), "a good profile is refused: " + conversion.error);
+    require(!conversion.problem, "a good profile is refused: " + textOf(conversion.problem));
     require(conversion.levelCount == static_cast<int>(levels.size()),
             "levels converted: " + std::to_string(conversion.levelCount) + " of " +
                 std::to_string(levels.size()));
 
     const ConvertedProfile back = readConvertedProfile(target.string(), conversion.levelCount);
-    require(back.error.empty(), "the converted file does not read back: " + back.error);
+    require(!back.problem, "the converted file does not read back: " + textOf(back.problem));
     require(back.levels.size() == levels.size(), "levels read back: wrong count");
     const std::string word = "ABH" + std::string(12, static_cast<char>('0' + model));
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -178,7 +182,7 @@ void checkReadingAsConverted(std::string_view bytes) {
     writeFile(file, bytes);
     const int wanted = 1 + static_cast<int>(bytes.size() % maxProfileLevels);
     const ConvertedProfile read = readConvertedProfile(file.string(), wanted);
-    if (read.error.empty()) {
+    if (!read.problem) {
         require(read.levels.size() == static_cast<std::size_t>(wanted), "levels missing");
     } else {
         require(read.levels.empty(), "levels kept with an error");

@@ -10,8 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_BENCH=ON \
-      -DTARVELIN_BUILD_TESTS=OFF -DTARVELIN_BUILD_GUI=ON
+cmake --preset bench
 cmake --build build-bench -j "$(nproc)" --target tarvelin_bench tarvelin_form_bench
 build-bench/bench/tarvelin_bench "$@"
 if [ -z "${QT_QPA_PLATFORM:-}" ] && command -v xvfb-run >/dev/null; then

@@ -23,8 +23,7 @@ done
 [ "${#targets[@]}" -gt 0 ] || targets=(numbers format profile deck)
 
 scripts/install-deps.sh fuzz
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARVELIN_BUILD_FUZZ=ON -DTARVELIN_BUILD_GUI=OFF -DTARVELIN_BUILD_TESTS=OFF
+cmake --preset fuzz
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # Inputs up to these sizes: a field's text (room for a real written out in

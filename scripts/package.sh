@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 {
     scripts/install-deps.sh
-    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_TESTS=OFF
+    cmake --preset package
     cmake --build build-package -j "$(nproc)"
     rm -f build-package/tarvelin_*.deb
     (cd build-package && cpack -G DEB)

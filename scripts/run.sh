@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(pwd)"
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --preset default
 # Only what running needs: the tests are built by scripts/test.sh.
 cmake --build build --target tarvelin -j "$(nproc)"
 binary="$(pwd)/build/app/tarvelin"

@@ -14,7 +14,7 @@ jobs="$(nproc)"
 scripts/install-deps.sh
 
 if [ "$part" = all ] || [ "$part" = plain ] || [ "$part" = german ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_BENCH=ON
+    cmake --preset default
     cmake --build build -j "$jobs"
 fi
 if [ "$part" = all ] || [ "$part" = plain ]; then
@@ -28,13 +28,13 @@ if [ "$part" = all ] || [ "$part" = german ]; then
     (cd build && LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure -j "$jobs")
 fi
 if [ "$part" = all ] || [ "$part" = asan ]; then
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON
+    cmake --preset asan
     cmake --build build-asan -j "$jobs"
     (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 fi
 if [ "$part" = all ] || [ "$part" = core ]; then
     # The core and its tests must build where there is no Qt at all.
-    cmake -S . -B build-core -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_GUI=OFF
+    cmake --preset core
     cmake --build build-core -j "$jobs"
     (cd build-core && ctest --output-on-failure -j "$jobs")
 fi

@@ -200,8 +200,7 @@ fi
 phase "Tarvelin for Windows"
 # mingw-w64's GCC 12 warns wrongly about std::string's operator+ at -O2 and
 # above (-Wrestrict, GCC bug 105329); every other warning stays on.
-"$qt_prefix/bin/qt-cmake" -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS=-Wno-restrict -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
+TARVELIN_QT_MINGW="$qt_prefix" TARVELIN_GTEST_MINGW="$gtest_prefix" cmake --preset windows
 cmake --build "$build" --parallel "$jobs"
 
 phase "The program folder and its zip"

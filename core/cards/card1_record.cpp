@@ -4,62 +4,80 @@
 #include "core/text/format.h"
 
 namespace tarvelin {
-namespace {
 
-char modelModeFor(int index) {
-    switch (index) {
-        case 1:
-            return 'K';
-        case 2:
-            return 'L';
-        default:
-            return 'T';
-    }
+const std::vector<SurfaceButton>& surfaceButtons() {
+    static const std::vector<SurfaceButton> buttons = {
+        {"BRDF", surfaceBrdf, 0},
+        {"Ice", surfaceIce, -31},
+        {"Fresh Snow", surfaceFreshSnow, -1},
+        {"Forest", surfaceForest, -2},
+        {"Farm", surfaceFarm, -3},
+        {"Desert", surfaceDesert, -4},
+        {"Ocean", surfaceOcean, -5},
+        {"Cloud Deck", surfaceCloudDeck, -6},
+        {"Old Grass", surfaceOldGrass, -7},
+        {"Decayed Grass", surfaceDecayedGrass, -8},
+        {"Maple Leaf", surfaceMapleLeaf, -9},
+        {"Burnt Grass", surfaceBurntGrass, -10},
+        {"Value", surfaceValue, 0},
+    };
+    return buttons;
 }
 
-int tape6OutputFor(int index) {
-    switch (index) {
-        case 2:
-            return -1;
-        case 3:
-            return -2;
-        default:
-            return index;
+const Card1Lists& card1Lists() {
+    static const Card1Lists lists = {
+        {{{"Modtran Band Mode", 'T'}, {"Modtran  correlated-k", 'K'}, {"Lowtran Band Mode", 'L'}},
+         'T'},
+        {{{"Slow (33 k values", 'S'}, {"Medium (17 k values", 'M'}}, 'M'},
+        {{{"Horizontal", 0},
+          {"Tropocal", 1},
+          {"Mid_Latitued Summer", 2},
+          {"Mid_Latitued Winter", 3},
+          {"Sub_Arctic Summer", 4},
+          {"Sub_Arctic Winter", 5},
+          {"US Standard Atmosphere", 6},
+          {"Radiosone", 7}},
+         noChoice,
+         6},
+        {{{"YES", 0}, {"NO", 1}}, noChoice},
+        {{{"Horizontal", 1}, {"Slant Path", 2}, {"Slant_Path_to Space", 3}}, 0, 1},
+        {{{"Transmittance", 0}, {"Thermal Radiance", 1}, {"Radiance", 2}, {"Irradiance", 3}},
+         noChoice},
+        {{{"Single Scattering", 0}, {"Multiple Scatering", 1}}, noChoice},
+        {{{"0", 0}, {"1", 1}}, noChoice},
+        {{{"normal output", 0},
+          {"minimize output", 1},
+          {"additional tape8", -1},
+          {"Sepctral cooling", -2}},
+         -1},
+        {{{"BRDF", brdfSurfaceText}, {"LAMBER", lamberSurfaceText}}, lamberSurfaceText, noChoice},
+    };
+    return lists;
+}
+
+std::string surfaceText(const Card1Record& r) {
+    return r.surfaceChoice == surfaceBrdf ? r.brdfOrLamber : std::string();
+}
+
+namespace {
+
+int surfaceCurve(int surfaceChoice) {
+    for (const SurfaceButton& button : surfaceButtons()) {
+        if (button.code == surfaceChoice) {
+            return button.curve;
+        }
     }
+    return 0;
 }
 
 }  // namespace
-
-Card1Record card1RecordFrom(const Card1Choices& choices) {
-    Card1Record record;
-    record.modelMode = modelModeFor(choices.modtran);
-    record.speed = choices.speed == 0 ? 'S' : 'M';
-    record.atmosphereModel = choices.atmosphericProfile;
-    record.pathType = choices.atmosphericPath + 1;
-    record.executionMode = choices.executionMode;
-    record.scatteringMode = choices.scatteringMode;
-    record.im = choices.im;
-    record.tape6Output = tape6OutputFor(choices.tape6Output);
-    record.boundaryTemperature = choices.boundaryTemperature;
-    record.surfaceChoice = choices.surfaceChoice;
-    record.albedoValue = choices.albedoValue;
-    if (choices.surfaceChoice == surfaceBrdf) {
-        record.surfaceText = choices.brdfOrLamber == 0 ? brdfSurfaceText : lamberSurfaceText;
-    } else if (choices.surfaceChoice == surfaceIce) {
-        record.surfaceCurve = -31;
-    } else if (choices.surfaceChoice >= surfaceFreshSnow &&
-               choices.surfaceChoice <= surfaceBurntGrass) {
-        record.surfaceCurve = -choices.surfaceChoice;
-    }
-    return record;
-}
 
 std::string card1Line(const Card1Record& r) {
     if (r.surfaceChoice == surfaceBrdf) {
         return formatText(
             layouts::card1Text,
             {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode,
-             1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.surfaceText});
+             1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.brdfOrLamber});
     }
     if (r.surfaceChoice == surfaceValue) {
         return formatText(
@@ -67,10 +85,10 @@ std::string card1Line(const Card1Record& r) {
             {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode,
              1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.albedoValue});
     }
-    return formatText(
-        layouts::card1Curve,
-        {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode, r.scatteringMode, 1,
-         1, 1, 1, 1, 1, 1, r.im, r.tape6Output, r.boundaryTemperature, r.surfaceCurve});
+    return formatText(layouts::card1Curve,
+                      {r.modelMode, r.speed, r.atmosphereModel, r.pathType, r.executionMode,
+                       r.scatteringMode, 1, 1, 1, 1, 1, 1, 1, r.im, r.tape6Output,
+                       r.boundaryTemperature, surfaceCurve(r.surfaceChoice)});
 }
 
 }  // namespace tarvelin

@@ -4,26 +4,22 @@
 #include "core/text/format.h"
 
 namespace tarvelin {
-namespace {
 
-char flag(int index) {
-    return index == 1 ? 't' : 'f';
+const Card1ALists& card1ALists() {
+    const ChoiceTable<char> flags({{"f", 'f'}, {"t", 't'}}, 'f');
+    static const Card1ALists lists = {
+        flags,
+        flags,
+        {{{"2", 2}, {"4", 4}, {"8", 8}, {"16", 16}}, 2},
+        {{{"5 cm-1 spec_resolution", 'f'}, {"1 cm-1 sepc_resolution", 't'}}, 'f'},
+        {{{"0", 330.0F}, {"365", 365.0F}}, 365.0F},
+        flags,
+        flags,
+        flags,
+        flags,
+    };
+    return lists;
 }
-
-int streamsFor(int index) {
-    switch (index) {
-        case 1:
-            return 4;
-        case 2:
-            return 8;
-        case 3:
-            return 16;
-        default:
-            return 2;
-    }
-}
-
-}  // namespace
 
 std::string padScaleText(std::string_view text) {
     if (text.empty()) {
@@ -36,34 +32,21 @@ std::string padScaleText(std::string_view text) {
     return padded;
 }
 
-Card1ARecord card1ARecordFrom(const Card1AChoices& c) {
-    Card1ARecord r;
-    r.disortFlag = flag(c.disort);
-    r.azimuthFlag = flag(c.azimuth);
-    r.streams = streamsFor(c.streams);
-    r.solarFlag = flag(c.solarIrradiance);
-    r.solarSmoothing = c.solarSmoothing;
-    r.co2MixingRatio = c.co2 == 0 ? 330.0F : 365.0F;
-    r.waterVapourText = padScaleText(c.waterVapourText);
-    r.ozoneText = padScaleText(c.ozoneText);
-    r.solarFileFlag = r.solarFlag == 'f' ? 'f' : flag(c.solarFile);
-    r.bandModelFlag = flag(c.bandModel);
-    r.filterFlag = flag(c.filter);
-    r.humidityFlag = flag(c.humidity);
-    r.solarConstantFactor = c.solarConstantFactor;
-    return r;
+char solarFileFlagWritten(const Card1ARecord& r) {
+    return r.solarFlag == 't' && r.solarFileFlag == 't' ? 't' : 'f';
 }
 
 std::string card1ALine(const Card1ARecord& r) {
-    return formatText(layouts::card1A,
-                      {r.disortFlag, r.azimuthFlag, r.streams, r.solarFlag, r.solarSmoothing,
-                       r.co2MixingRatio, r.waterVapourText, r.ozoneText, r.solarFileFlag,
-                       r.bandModelFlag, r.filterFlag, r.humidityFlag, r.solarConstantFactor});
+    return formatText(
+        layouts::card1A,
+        {r.disortFlag, r.azimuthFlag, r.streams, r.solarFlag, r.solarSmoothing, r.co2MixingRatio,
+         padScaleText(r.waterVapourText), padScaleText(r.ozoneText), solarFileFlagWritten(r),
+         r.bandModelFlag, r.filterFlag, r.humidityFlag, r.solarConstantFactor});
 }
 
 std::vector<std::string> card1AFollowOnLines(const Card1ARecord& r) {
     std::vector<std::string> lines;
-    if (r.solarFileFlag == 't' && r.solarFlag == 't') {
+    if (solarFileFlagWritten(r) == 't') {
         lines.emplace_back(layouts::card1A1);
     }
     if (r.bandModelFlag == 't') {

@@ -5,25 +5,27 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cards/choice_table.h"
+
 namespace tarvelin {
 
-// List indices (-1 when typed) and stored values of the Card 1A form.
-struct Card1AChoices {
-    int disort = 0;
-    int azimuth = 0;
-    int streams = 0;
-    int solarIrradiance = 0;
-    int co2 = 0;
-    int solarFile = 0;
-    int bandModel = 0;
-    int filter = 0;
-    int humidity = 0;
-    int solarSmoothing = 0;
-    float solarConstantFactor = 0.0F;
-    std::string waterVapourText;  // in the system's multi-byte encoding
-    std::string ozoneText;
+// The Card 1A form's lists with the codes their items stand for. A typed
+// list gives what its first item gives, except the CO2 list (365, like every
+// item but the first).
+struct Card1ALists {
+    ChoiceTable<char> disort;
+    ChoiceTable<char> azimuth;
+    ChoiceTable<int> streams;
+    ChoiceTable<char> solarIrradiance;
+    ChoiceTable<float> co2;
+    ChoiceTable<char> solarFile;
+    ChoiceTable<char> bandModel;
+    ChoiceTable<char> filter;
+    ChoiceTable<char> humidity;
 };
+const Card1ALists& card1ALists();
 
+// The Card 1A form as it opens.
 struct Card1ARecord {
     char disortFlag = 'f';
     char azimuthFlag = 'f';
@@ -31,9 +33,9 @@ struct Card1ARecord {
     char solarFlag = 'f';
     int solarSmoothing = 0;
     float co2MixingRatio = 330.0F;
-    std::string waterVapourText;
+    std::string waterVapourText;  // as typed; the line pads it (padScaleText)
     std::string ozoneText;
-    char solarFileFlag = 'f';
+    char solarFileFlag = 'f';  // as chosen; the line writes 'f' unless solarFlag is 't'
     char bandModelFlag = 'f';
     char filterFlag = 'f';
     char humidityFlag = 'f';
@@ -43,8 +45,9 @@ struct Card1ARecord {
 // Blanks in front up to 10 bytes; an empty text gives "   1.00000".
 std::string padScaleText(std::string_view text);
 
-// A typed streams list (index -1) gives 2 streams, like its first item.
-Card1ARecord card1ARecordFrom(const Card1AChoices& choices);
+// The solar-file flag the deck carries: a solar file is read only with the
+// 1 cm-1 solar irradiance.
+char solarFileFlagWritten(const Card1ARecord& record);
 
 std::string card1ALine(const Card1ARecord& record);
 

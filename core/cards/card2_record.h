@@ -3,8 +3,21 @@
 
 #include <string>
 
+#include "core/cards/choice_table.h"
+
 namespace tarvelin {
 
+// The Card 2 form's lists: each writes its item's position, a typed list -1.
+struct Card2Lists {
+    ChoiceTable<int> aerosol;
+    ChoiceTable<int> season;
+    ChoiceTable<int> background;
+    ChoiceTable<int> airMass;
+    ChoiceTable<int> vsa;
+};
+const Card2Lists& card2Lists();
+
+// The Card 2 form as it opens.
 struct Card2Record {
     int aerosolModel = 2;
     int season = 0;
@@ -19,11 +32,11 @@ struct Card2Record {
 
 std::string card2Line(const Card2Record& record);
 
-// Which wind fields stay usable for an aerosol index once its list loses focus.
-struct WindFieldsEnabled {
+// Which wind fields stay usable for an aerosol model once its list loses focus.
+struct WindFieldsUsable {
     bool windSpeed;
     bool windSpeed24h;
 };
-WindFieldsEnabled windFieldsFor(int aerosolIndex);
+WindFieldsUsable windFieldsFor(int aerosolModel);
 
 }  // namespace tarvelin

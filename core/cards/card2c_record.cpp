@@ -5,6 +5,17 @@
 
 namespace tarvelin {
 
+const ChoiceTable<int>& componentModelChoices() {
+    static const ChoiceTable<int> choices({{"Tropocal", 1},
+                                           {"Mid_Latitued Summer", 2},
+                                           {"Mid_Latitued Winter", 3},
+                                           {"Sub_Arctic Summer", 4},
+                                           {"Sub_Arctic Winter", 5},
+                                           {"US Standard Atmosphere", 6}},
+                                          0, 5);
+    return choices;
+}
+
 std::string card2CLine(const Card2CRecord& r) {
     return formatText(layouts::card2C, {r.levelCount, 0, 0, r.profileTitle});
 }

@@ -1,10 +1,18 @@
 // Card 2C and its Card 2C1 level lines.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/cards/choice_table.h"
+
 namespace tarvelin {
+
+// "Other Component Choiced from:": the component model number written after
+// "ABH" in every level; a typed list gives 0.
+const ChoiceTable<int>& componentModelChoices();
 
 // One line read back from the converted profile: six numbers and the word
 // that starts with "ABH".
@@ -14,9 +22,15 @@ struct ProfileLevel {
 };
 
 struct Card2CRecord {
+    // What the form shows and stores.
+    std::string profileTitle;             // in the deck's encoding
+    std::filesystem::path profileSource;  // the user's profile of four numbers per line
+    std::int32_t statedLevelCount = 0;    // "Numbers of Level:": the deck counts the levels itself
+    int componentModel = 6;
+
+    // What confirming the form makes of the profile.
     int levelCount = 0;
-    std::string profileTitle;
-    std::string convertedPath;
+    std::filesystem::path convertedPath;
     std::vector<ProfileLevel> levels;  // read back from convertedPath
 };
 

@@ -5,16 +5,16 @@
 
 namespace tarvelin {
 
-Card3DisabledFields card3DisabledFieldsFor(int pathType) {
+Card3FieldsUsable card3FieldsFor(int pathType) {
     constexpr int horizontal = 1;
     constexpr int slantPathToSpace = 3;
     if (pathType == horizontal) {
-        return {true, true, false};
+        return {false, false, true};
     }
     if (pathType == slantPathToSpace) {
-        return {true, false, true};
+        return {false, true, false};
     }
-    return {false, false, false};
+    return {true, true, true};
 }
 
 std::string card3Line(const Card3Record& r) {

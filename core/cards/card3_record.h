@@ -1,6 +1,7 @@
 // Card 3 (line-of-sight geometry), Card 3A1 and Card 3A2 (observer and time).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tarvelin {
@@ -13,18 +14,19 @@ struct Card3Record {
     float earthRadius = 0.0F;
 };
 
-// Fields of the Card 3 form that a path type leaves unusable.
-struct Card3DisabledFields {
+// Which fields of the Card 3 form a path type leaves usable; the others
+// still write their stored values.
+struct Card3FieldsUsable {
     bool targetAltitude;
     bool zenithAngle;
     bool range;
 };
-Card3DisabledFields card3DisabledFieldsFor(int pathType);
+Card3FieldsUsable card3FieldsFor(int pathType);
 
 std::string card3Line(const Card3Record& record);
 
 struct Card3ARecord {
-    int dayOfYear = 0;
+    std::int32_t dayOfYear = 0;
     float observerLatitude = 0.0F;
     float observerLongitude = 0.0F;
     float pathAzimuth = 0.0F;

@@ -5,16 +5,20 @@
 
 namespace tarvelin {
 
-Card4Record card4RecordFrom(const Card4Choices& c) {
-    Card4Record r;
-    r.startValue = c.startValue;
-    r.endValue = c.endValue;
-    r.increment = c.increment;
-    r.fwhm = c.fwhm;
-    r.yFlag = c.yFlag == 0 ? 't' : 'r';
-    r.xFlag = c.xFlag == 1 ? 'm' : c.xFlag == 2 ? 'n' : 'w';
-    r.slitCode = c.slit + 2;
-    return r;
+const Card4Lists& card4Lists() {
+    static const Card4Lists lists = {
+        {{{"Triangular slit function", 2},
+          {"Rectangle slit function", 3},
+          {"Gaussian slit function", 4},
+          {"Sinc slit function", 5},
+          {"Sinc2 slit function", 6},
+          {"Hamming slit function", 7},
+          {"User supplied function", 8}},
+         1},
+        {{{"Transmittances in pltout", 't'}, {"Radiances in pltout", 'r'}}, 'r'},
+        {{{"wavenumber", 'w'}, {"micrometers", 'm'}, {"nanometers", 'n'}}, 'w'},
+    };
+    return lists;
 }
 
 std::string card4Line(const Card4Record& r) {

@@ -3,21 +3,23 @@
 
 #include <string>
 
+#include "core/cards/choice_table.h"
+
 namespace tarvelin {
 
 inline constexpr float fwhmMinimum = 1.0F;
 inline constexpr float fwhmMaximum = 200.0F;
 
-struct Card4Choices {
-    int slit = 0;
-    int yFlag = 0;
-    int xFlag = 0;
-    float startValue = 0.0F;
-    float endValue = 0.0F;
-    float increment = 1.0F;
-    float fwhm = 1.0F;
+// The Card 4 form's lists. A typed slit list gives 1 (its position -1 plus
+// 2), a typed YFlag 'r', a typed XFlag 'w' like its first item.
+struct Card4Lists {
+    ChoiceTable<int> slit;
+    ChoiceTable<char> yFlag;
+    ChoiceTable<char> xFlag;
 };
+const Card4Lists& card4Lists();
 
+// The Card 4 form as it opens.
 struct Card4Record {
     float startValue = 0.0F;
     float endValue = 0.0F;
@@ -27,9 +29,6 @@ struct Card4Record {
     char xFlag = 'w';
     int slitCode = 2;
 };
-
-// A typed XFlag list (index -1) gives 'w', the list's first item.
-Card4Record card4RecordFrom(const Card4Choices& choices);
 
 std::string card4Line(const Card4Record& record);
 

@@ -5,12 +5,13 @@
 
 namespace tarvelin {
 
-Card5Record card5RecordFrom(int listIndex) {
-    constexpr int codes[] = {0, 1, 3, 4};
-    if (listIndex >= 0 && listIndex < 4) {
-        return {codes[listIndex]};
-    }
-    return {-1};
+const ChoiceTable<int>& repeatChoices() {
+    static const ChoiceTable<int> choices({{"stop program", 0},
+                                           {"read full new data", 1},
+                                           {"new geometry and surface card", 3},
+                                           {"new spectral and surface card", 4}},
+                                          -1);
+    return choices;
 }
 
 std::string card5Line(const Card5Record& r) {

@@ -3,14 +3,16 @@
 
 #include <string>
 
+#include "core/cards/choice_table.h"
+
 namespace tarvelin {
+
+// "Control parameter:": 0, 1, 3, 4; a typed list gives -1.
+const ChoiceTable<int>& repeatChoices();
 
 struct Card5Record {
     int repeatCode = 0;
 };
-
-// Index 0..3 gives 0, 1, 3, 4; a typed list (-1) gives -1.
-Card5Record card5RecordFrom(int listIndex);
 
 std::string card5Line(const Card5Record& record);
 

@@ -1,27 +1,31 @@
 #include "core/cards/surface_record.h"
 
+#include "core/cards/brdf_point_record.h"
 #include "core/cards/deck_layouts.h"
 #include "core/text/format.h"
 
 namespace tarvelin {
+namespace {
 
-const std::vector<std::string>& brdfModelNames() {
-    static const std::vector<std::string> names = {
-        "Walthall", "Walthall(a)", "Sine-Walthall",    "Sine-Walthall(a)", "Hapke",
-        "Rahman",   "Roujean",     "Pinty-Verstraete", "Ross-Li"};
-    return names;
+ChoiceTable<std::string> brdfModelChoices() {
+    const auto& models = brdfModels();
+    std::vector<Choice<std::string>> items;
+    for (const BrdfModel& model : models) {
+        items.push_back({model.name, std::string(model.name)});
+    }
+    return ChoiceTable<std::string>(std::move(items), std::string());
 }
 
-SurfaceRecord surfaceRecordFrom(const SurfaceChoices& c) {
-    SurfaceRecord r;
-    r.surfaceCount = c.nsurf + 1;
-    r.groundTemperature = c.groundTemperature;
-    const auto& names = brdfModelNames();
-    if (c.brdfModel >= 0 && c.brdfModel < static_cast<int>(names.size())) {
-        r.brdfModel = names[static_cast<std::size_t>(c.brdfModel)];
-    }
-    r.gridPoints = c.gridPoints;
-    return r;
+}  // namespace
+
+const SurfaceLists& surfaceLists() {
+    static const SurfaceLists lists = {
+        {{{"Use the Reflectance properties of the image pixel", 1},
+          {"Define reflectance properties for the area_avreaged ground surface", 2}},
+         0},
+        brdfModelChoices(),
+    };
+    return lists;
 }
 
 std::string card4ALine(const SurfaceRecord& r) {

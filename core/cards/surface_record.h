@@ -1,29 +1,29 @@
 // Card 4A (surfaces), Card 4B1 and Card 4B2 (BRDF model and grid).
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "core/cards/choice_table.h"
 
 namespace tarvelin {
 
-// The BRDF model names, in the order of the form's list.
-const std::vector<std::string>& brdfModelNames();
-
-struct SurfaceChoices {
-    int nsurf = 0;
-    int brdfModel = 0;
-    float groundTemperature = 0.0F;
-    int gridPoints = 0;
+// The surface form's lists: NSURF writes its position plus 1 (a typed list
+// 0); the BRDF model list writes the model's name (brdf_point_record.h), a
+// typed list the empty name.
+struct SurfaceLists {
+    ChoiceTable<int> nsurf;
+    ChoiceTable<std::string> brdfModel;
 };
+const SurfaceLists& surfaceLists();
 
+// The surface form as it opens for a BRDF surface.
 struct SurfaceRecord {
     int surfaceCount = 1;
     float groundTemperature = 0.0F;
-    std::string brdfModel;  // empty when the model list has no selection
-    int gridPoints = 0;
+    std::string brdfModel = "Walthall";
+    std::int32_t gridPoints = 0;
 };
-
-SurfaceRecord surfaceRecordFrom(const SurfaceChoices& choices);
 
 std::string card4ALine(const SurfaceRecord& record);
 std::string card4B1Line(const SurfaceRecord& record);

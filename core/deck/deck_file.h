@@ -28,7 +28,6 @@ class DeckFile {
     // False when the last bytes could not be written.
     bool close();
 
-    bool isOpen() const { return file_ != nullptr; }
     // The first thing that went wrong, if anything did.
     const std::optional<FileProblem>& problem() const { return problem_; }
     // That problem as UTF-8 text; empty when nothing went wrong.

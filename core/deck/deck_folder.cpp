@@ -50,29 +50,23 @@ int errorNumberOf(const std::error_code& error) {
 
 DeckFolder resolveDeckFolder(const std::filesystem::path& folder) {
     if (folder.empty()) {
-        return {{}, fileProblem(folderProblem, "", ENOENT)};
+        return {{}, FileProblem{folderProblem, folder, ENOENT}};
     }
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::canonical(folder, error);
     if (error) {
-        // UTF-8, not string(): on Windows that throws for a name outside the code page.
         std::error_code ignored;
         const std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
-        const std::string shown =
-            utf8Path((absolute.empty() ? folder : absolute).lexically_normal());
+        const std::filesystem::path shown = (absolute.empty() ? folder : absolute).lexically_normal();
         // Trying to create a file says best why the name leads nowhere
         // (missing, or a file where a folder should be).
         const int reason = creationError(folder);
-        return {{}, fileProblem(folderProblem, shown, reason != 0 ? reason : errorNumberOf(error))};
+        return {{}, FileProblem{folderProblem, shown, reason != 0 ? reason : errorNumberOf(error)}};
     }
     if (const int reason = creationError(resolved); reason != 0) {
-        return {{}, fileProblem(folderProblem, utf8Path(resolved), reason)};
+        return {{}, FileProblem{folderProblem, resolved, reason}};
     }
     return {resolved, {}};
-}
-
-std::string deckFolderProblem(const std::filesystem::path& folder) {
-    return resolveDeckFolder(folder).problem;
 }
 
 }  // namespace tarvelin

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <optional>
+
+#include "core/text/text_file.h"
 
 namespace tarvelin {
 
@@ -13,18 +15,15 @@ struct DeckFolder {
     // The canonical folder (absolute, no links, no "." or ".."); empty when
     // there is a problem.
     std::filesystem::path path;
-    // Empty when a file can be created in the folder; otherwise what is
-    // wrong, naming the folder (as resolved, or as given made absolute when
-    // it cannot be resolved) and the system's reason.
-    std::string problem;
+    // None when a file can be created in the folder; otherwise the folder (as
+    // resolved, or as given made absolute when it cannot be resolved) and the
+    // system's reason.
+    std::optional<FileProblem> problem;
 };
 
 // The answer comes from creating and removing a file of its own in the
 // resolved folder, so it holds whatever rights the user has (root included)
 // and leaves the folder as it was.
 DeckFolder resolveDeckFolder(const std::filesystem::path& folder);
-
-// resolveDeckFolder's problem alone.
-std::string deckFolderProblem(const std::filesystem::path& folder);
 
 }  // namespace tarvelin

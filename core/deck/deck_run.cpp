@@ -13,7 +13,8 @@ bool runsCard3A(const Card1Record& c) {
 }
 
 bool runsSurfaceSteps(const Card1Record& c) {
-    return c.surfaceText == brdfSurfaceText || c.surfaceText == lamberSurfaceText;
+    const std::string text = surfaceText(c);
+    return text == brdfSurfaceText || text == lamberSurfaceText;
 }
 
 namespace {
@@ -21,8 +22,7 @@ namespace {
 // Each step returns false once the deck could not be written.
 bool writeCard1A(DeckFile& deck, const Card1Record& card1, CardPrompter& prompter) {
     // A dismissed form writes the line it would have written as it opened.
-    const Card1ARecord record =
-        prompter.card1A(card1.scatteringMode).value_or(card1ARecordFrom(Card1AChoices{}));
+    const Card1ARecord record = prompter.card1A(card1.scatteringMode).value_or(Card1ARecord{});
     if (!deck.write(card1ALine(record))) {
         return false;
     }
@@ -74,14 +74,15 @@ bool writeBrdfBranch(DeckFile& deck, const SurfaceRecord& surface, CardPrompter&
 }
 
 bool writeSurfaceSteps(DeckFile& deck, const Card1Record& card1, CardPrompter& prompter) {
-    const auto surface = prompter.surface(card1.surfaceText);
+    const std::string text = surfaceText(card1);
+    const auto surface = prompter.surface(text);
     if (!surface) {
         return true;
     }
     if (!deck.write(card4ALine(*surface))) {
         return false;
     }
-    if (card1.surfaceText == brdfSurfaceText) {
+    if (text == brdfSurfaceText) {
         return writeBrdfBranch(deck, *surface, prompter);
     }
     if (auto albedo = prompter.albedoFile()) {

@@ -20,6 +20,8 @@
 namespace tarvelin {
 namespace {
 
+namespace fs = std::filesystem;
+
 // White space as "%f" skips it: " \t\r\n\v\f".
 bool isWhiteSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -88,24 +90,25 @@ std::string shownStart(std::string_view line) {
     return inQuotes(shown);
 }
 
-std::string lineProblem(std::int64_t lineNumber, std::string_view fileName, const std::string& path,
-                        std::string_view problem, std::string_view line) {
-    return "Line " + std::to_string(lineNumber) + " of the " + std::string(fileName) + " " +
-           inQuotes(path) + " " + std::string(problem) + ": " + shownStart(line);
+FileProblem lineProblem(std::int64_t lineNumber, std::string_view fileName,
+                        const fs::path& path, std::string_view problem, std::string_view line) {
+    return {"Line " + std::to_string(lineNumber) + " of the " + std::string(fileName), path, 0,
+            " " + std::string(problem) + ": " + shownStart(line)};
 }
 
-std::string tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
-                           const std::string& path, std::string_view line) {
+FileProblem tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
+                           const fs::path& path, std::string_view line) {
     return lineProblem(lineNumber, fileName, path,
                        "is longer than " + std::to_string(longestProfileLine) + " characters",
                        line);
 }
 
-std::string levelCountProblem(const std::string& sourcePath, std::int64_t count,
+FileProblem levelCountProblem(const fs::path& sourcePath, std::int64_t count,
                               LevelRange accepted) {
-    return "The profile " + inQuotes(sourcePath) + " has " + std::to_string(count) +
-           " levels; Card 2C takes " + std::to_string(accepted.least) + " to " +
-           std::to_string(accepted.most) + " levels.";
+    return {"The profile", sourcePath, 0,
+            " has " + std::to_string(count) + " levels; Card 2C takes " +
+                std::to_string(accepted.least) + " to " + std::to_string(accepted.most) +
+                " levels."};
 }
 
 int clampedCount(std::int64_t count) {
@@ -113,13 +116,12 @@ int clampedCount(std::int64_t count) {
 }
 
 // The size of a plain file; 0 for anything else (a device, a pipe).
-std::uint64_t plainFileSize(const std::string& path) {
+std::uint64_t plainFileSize(const fs::path& path) {
     std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error)) {
+    if (!fs::is_regular_file(path, error)) {
         return 0;
     }
-    const auto size = std::filesystem::file_size(file, error);
+    const auto size = fs::file_size(path, error);
     return error ? 0 : size;
 }
 
@@ -165,7 +167,7 @@ void appendConvertedLine(std::string& out, const std::array<float, 4>& v, int m)
 // write buffer.
 class ConvertedWriter {
   public:
-    ConvertedWriter(const std::string& source, const std::string& target, bool streaming)
+    ConvertedWriter(const fs::path& source, const fs::path& target, bool streaming)
         : source_(source), target_(target), streaming_(streaming) {
         pending_.reserve(writeChunk + 2 * longestProfileLine);
     }
@@ -175,15 +177,16 @@ class ConvertedWriter {
             write();
         }
     }
-    // Puts the converted file in place; empty when done, else why not.
-    std::string finish() {
+    // Puts the converted file in place; nothing when done, else why not.
+    std::optional<FileProblem> finish() {
         write();
-        if (!problem_.empty()) {
+        if (problem_) {
             return problem_;
         }
-        const int error = file_.commit();
-        return error == 0 ? std::string()
-                          : fileProblem("Cannot write the converted profile file", target_, error);
+        if (const int error = file_.commit(); error != 0) {
+            return FileProblem{"Cannot write the converted profile file", target_, error};
+        }
+        return std::nullopt;
     }
 
   private:
@@ -191,13 +194,15 @@ class ConvertedWriter {
         opened_ = true;
         const int error = file_.open(target_);
         if (error == StagedTextFile::notAPlainFile) {
-            problem_ = "The converted profile file " + inQuotes(target_) +
-                       " is not a plain file: a converted profile replaces only a plain file";
+            problem_ = FileProblem{"The converted profile file", target_, 0,
+                                   " is not a plain file: a converted profile replaces only a "
+                                   "plain file"};
         } else if (error != 0) {
-            problem_ = fileProblem("Cannot create the converted profile file", target_, error);
+            problem_ = FileProblem{"Cannot create the converted profile file", target_, error};
         } else if (isSameFile(source_, file_.replaced())) {
-            problem_ = "The converted profile file " + inQuotes(target_) + " is the profile file " +
-                       inQuotes(source_) + " itself: converting would overwrite the profile";
+            problem_ = FileProblem{"The converted profile file", target_, 0,
+                                   " is the profile file " + inQuotes(utf8Path(source_)) +
+                                       " itself: converting would overwrite the profile"};
             file_.discard();
         }
     }
@@ -205,23 +210,23 @@ class ConvertedWriter {
         if (!opened_) {
             open();
         }
-        if (problem_.empty() && !pending_.empty()) {
+        if (!problem_ && !pending_.empty()) {
             errno = 0;
             if (std::fwrite(pending_.data(), 1, pending_.size(), file_.file()) != pending_.size()) {
-                problem_ = fileProblem("Cannot write the converted profile file", target_,
-                                       errno != 0 ? errno : EIO);
+                problem_ = FileProblem{"Cannot write the converted profile file", target_,
+                                       errno != 0 ? errno : EIO};
                 file_.discard();
             }
         }
         pending_.clear();
     }
 
-    const std::string& source_;
-    const std::string& target_;
+    const fs::path& source_;
+    const fs::path& target_;
     bool streaming_;
     bool opened_ = false;
     StagedTextFile file_;
-    std::string problem_;
+    std::optional<FileProblem> problem_;
     std::string pending_;
 };
 
@@ -283,9 +288,9 @@ std::optional<ProfileLevel> convertedLevel(std::string_view line) {
 
 }  // namespace
 
-std::string cancelledConversionProblem(const std::string& sourcePath) {
-    return "The conversion of the profile file " + inQuotes(sourcePath) +
-           " was cancelled: nothing was converted";
+FileProblem cancelledConversionProblem(const fs::path& sourcePath) {
+    return {"The conversion of the profile file", sourcePath, 0,
+            " was cancelled: nothing was converted"};
 }
 
 bool ConversionProgress::cancel() {
@@ -302,28 +307,24 @@ bool ConversionProgress::beginCommit() {
     return state_.compare_exchange_strong(expected, committing);
 }
 
-std::string convertedProfilePath(const std::string& sourcePath) {
+fs::path convertedProfilePath(const fs::path& sourcePath) {
+    fs::path::string_type name = sourcePath.native();
 #ifdef _WIN32
-    // Searched in wide characters: the second byte of a double-byte
-    // character can look like a backslash.
-    std::wstring wide = std::filesystem::path(sourcePath).native();
-    const auto separator = wide.find_last_of(L"/\\");
-    wide.insert(separator == std::wstring::npos ? 0 : separator + 1, L"n");
-    return std::filesystem::path(wide).string();
+    const auto separator = name.find_last_of(L"/\\");
 #else
-    std::string target = sourcePath;
-    const auto separator = target.find_last_of('/');
-    target.insert(separator == std::string::npos ? 0 : separator + 1, "n");
-    return target;
+    const auto separator = name.find_last_of('/');
 #endif
+    name.insert(separator == fs::path::string_type::npos ? 0 : separator + 1, 1,
+                fs::path::value_type('n'));
+    return name;
 }
 
-ProfileConversion convertProfile(const std::string& sourcePath, const std::string& targetPath,
+ProfileConversion convertProfile(const fs::path& sourcePath, const fs::path& targetPath,
                                  int modelNumber, ConversionProgress* progress,
                                  LevelRange accepted) {
     ProfileConversion result;
     auto cancelled = [&] {
-        result.error = cancelledConversionProblem(sourcePath);
+        result.problem = cancelledConversionProblem(sourcePath);
         result.cancelled = true;
         return result;
     };
@@ -335,7 +336,7 @@ ProfileConversion convertProfile(const std::string& sourcePath, const std::strin
         return cancelled();
     }
     if (!source) {
-        result.error = fileProblem("Cannot open the profile file", sourcePath, openError);
+        result.problem = FileProblem{"Cannot open the profile file", sourcePath, openError};
         return result;
     }
     if (progress) {
@@ -359,7 +360,7 @@ ProfileConversion convertProfile(const std::string& sourcePath, const std::strin
         }
         const auto level = sourceLevel(line);
         if (!level) {
-            result.error = lineProblem(reader.lineNumber(), "profile file", sourcePath,
+            result.problem = lineProblem(reader.lineNumber(), "profile file", sourcePath,
                                        "does not hold four numbers", trimmedEnd(line));
             return result;
         }
@@ -375,58 +376,58 @@ ProfileConversion convertProfile(const std::string& sourcePath, const std::strin
         }
     }
     if (read == LineReader::Result::tooLong) {
-        result.error =
+        result.problem =
             tooLongProblem(reader.lineNumber(), "profile file", sourcePath, reader.line());
         return result;
     }
     if (read == LineReader::Result::failed) {
-        result.error =
-            fileProblem("Cannot read the profile file", sourcePath, reader.errorNumber());
+        result.problem = FileProblem{"Cannot read the profile file", sourcePath, reader.errorNumber()};
         return result;
     }
     if (!accepted.holds(levels)) {
-        result.error = levelCountProblem(sourcePath, levels, accepted);
+        result.problem = levelCountProblem(sourcePath, levels, accepted);
         result.levelCount = clampedCount(levels);
         return result;
     }
     if (progress && !progress->beginCommit()) {
         return cancelled();
     }
-    result.error = writer.finish();
-    if (result.error.empty()) {
+    result.problem = writer.finish();
+    if (!result.problem) {
         result.levelCount = clampedCount(levels);
     }
     return result;
 }
 
-ConvertedProfile readConvertedProfile(const std::string& path, int levelCount) {
+ConvertedProfile readConvertedProfile(const fs::path& path, int levelCount) {
     ConvertedProfile result;
     errno = 0;
     const InputFile file(openTextFile(path, TextMode::read));
     if (!file) {
-        result.error = fileProblem("Cannot open the converted profile file", path, errno);
+        result.problem = FileProblem{"Cannot open the converted profile file", path, errno};
         return result;
     }
     LineReader reader(file.get(), longestProfileLine);
     for (int i = 0; i < levelCount; ++i) {
         const LineReader::Result read = reader.next();
-        std::string error;
+        std::optional<FileProblem> problem;
         if (read == LineReader::Result::end) {
-            error = "The converted profile file " + inQuotes(path) + " ends after " +
-                    showInteger(i) + " of " + showInteger(levelCount) + " levels";
+            problem = FileProblem{"The converted profile file", path, 0,
+                                  " ends after " + showInteger(i) + " of " +
+                                      showInteger(levelCount) + " levels"};
         } else if (read == LineReader::Result::tooLong) {
-            error = tooLongProblem(i + 1, "converted profile file", path, reader.line());
+            problem = tooLongProblem(i + 1, "converted profile file", path, reader.line());
         } else if (read == LineReader::Result::failed) {
-            error =
-                fileProblem("Cannot read the converted profile file", path, reader.errorNumber());
+            problem = FileProblem{"Cannot read the converted profile file", path,
+                                  reader.errorNumber()};
         } else if (auto level = convertedLevel(reader.line())) {
             result.levels.push_back(std::move(*level));
         } else {
-            error = lineProblem(i + 1, "converted profile file", path,
-                                "does not hold six numbers and a word", trimmedEnd(reader.line()));
+            problem = lineProblem(i + 1, "converted profile file", path,
+                                  "does not hold six numbers and a word", trimmedEnd(reader.line()));
         }
-        if (!error.empty()) {
-            result.error = std::move(error);
+        if (problem) {
+            result.problem = std::move(problem);
             result.levels.clear();
             return result;
         }

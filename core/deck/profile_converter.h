@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/cards/card2c_record.h"
+#include "core/text/text_file.h"
 
 namespace tarvelin {
 
@@ -23,9 +26,9 @@ inline constexpr int maxProfileLevels = 36;
 inline constexpr std::size_t longestProfileLine = 1000;
 
 // The converted file's name: "n" in front of the source's file name, in the
-// same folder ("/data/prof.txt" gives "/data/nprof.txt"). Paths are in the
-// system's multi-byte encoding.
-std::string convertedProfilePath(const std::string& sourcePath);
+// same folder ("/data/prof.txt" gives "/data/nprof.txt"; on Windows after the
+// last '\' or '/').
+std::filesystem::path convertedProfilePath(const std::filesystem::path& sourcePath);
 
 // A conversion that accepts at most this many levels keeps its converted
 // lines in memory until it is accepted; one that may take more writes them
@@ -63,13 +66,13 @@ class ConversionProgress {
 };
 
 // What a cancelled conversion reports.
-std::string cancelledConversionProblem(const std::string& sourcePath);
+FileProblem cancelledConversionProblem(const std::filesystem::path& sourcePath);
 
 struct ProfileConversion {
     // The levels converted; for a source refused for its level count, that
     // count; 0 after any other problem.
     int levelCount = 0;
-    std::string error;  // why nothing was converted; empty when converted
+    std::optional<FileProblem> problem;  // why nothing was converted
     bool cancelled = false;
 };
 
@@ -88,17 +91,18 @@ struct ProfileConversion {
 // created before the conversion is accepted: a conversion abandoned while it
 // waits for its source leaves nothing. A source problem is reported before a
 // target problem.
-ProfileConversion convertProfile(const std::string& sourcePath, const std::string& targetPath,
+ProfileConversion convertProfile(const std::filesystem::path& sourcePath,
+                                 const std::filesystem::path& targetPath,
                                  int modelNumber, ConversionProgress* progress = nullptr,
                                  LevelRange accepted = {});
 
 struct ConvertedProfile {
     std::vector<ProfileLevel> levels;
-    std::string error;  // empty when all `levelCount` levels were read
+    std::optional<FileProblem> problem;  // none when all `levelCount` levels were read
 };
 
 // Reads the first `levelCount` levels of a converted file: six numbers and
 // the word that follows them. Lines after them are not read.
-ConvertedProfile readConvertedProfile(const std::string& path, int levelCount);
+ConvertedProfile readConvertedProfile(const std::filesystem::path& path, int levelCount);
 
 }  // namespace tarvelin

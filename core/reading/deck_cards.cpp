@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/cards/brdf_point_record.h"
+
 namespace tarvelin {
 
 void DeckValues::keep(const CardPlace& place, const ReadField& field) {
@@ -88,16 +90,18 @@ std::optional<int> brdfParameterCount(std::string_view model) {
         return std::nullopt;
     }
     model = model.substr(begin, model.find_last_not_of(' ') - begin + 1);
-    std::string upper(model);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    static const std::map<std::string, int, std::less<>> counts = {
-        {"WALTHALL", 4}, {"HAPKE", 4}, {"RAHMAN", 3}, {"ROUJEAN", 3}, {"ROSS-LI", 5}};
-    const auto found = counts.find(upper);
-    if (found == counts.end()) {
-        return std::nullopt;
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) ==
+                   std::toupper(static_cast<unsigned char>(y));
+        });
+    };
+    for (const BrdfModel& known : brdfModels()) {
+        if (sameLetters(known.name, model)) {
+            return known.valuesRead;
+        }
     }
-    return found->second;
+    return std::nullopt;
 }
 
 namespace {
@@ -136,10 +140,10 @@ CardCondition surfaceNamed(std::string letters) {
 
 // Counts.
 CardCount fixedCount(std::int64_t value) {
-    return [value](const DeckValues&, int) { return Count{value, {}, {}, {}}; };
+    return [value](const DeckValues&, int) { return RepeatCount{value, {}, {}, {}}; };
 }
-Count countFrom(const DeckValues& v, const std::string& name, const std::string& what) {
-    Count count;
+RepeatCount countFrom(const DeckValues& v, const std::string& name, const std::string& what) {
+    RepeatCount count;
     count.field = name;
     if (const auto value = v.integer(name)) {
         count.value = *value;
@@ -155,14 +159,14 @@ CardCount countOf(std::string name, std::string what) {
 }
 
 // Card 2D2: IREG(N) sets for the USS model when IREG(N) > 1, else 47.
-Count regionSets(const DeckValues& v, int region) {
+RepeatCount regionSets(const DeckValues& v, int region) {
     const std::string name = "IREG(" + std::to_string(region) + ")";
     const auto sets = v.integer(name).value_or(0);
     return {v.textIs("ARUSS", "USS") && sets > 1 ? sets : 47, {}, {}, {}};
 }
 
-Count brdfParameters(const DeckValues& v, int) {
-    Count count;
+RepeatCount brdfParameters(const DeckValues& v, int) {
+    RepeatCount count;
     count.field = "CBRDF";
     const auto model = v.text("CBRDF").value_or("");
     if (const auto parameters = brdfParameterCount(model)) {

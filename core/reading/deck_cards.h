@@ -50,13 +50,13 @@ using CardCondition = std::function<bool(const DeckValues& values, int index)>;
 
 // A number of repetitions taken from the deck; when it cannot be known, the
 // problem that stops the check, about the field it comes from.
-struct Count {
+struct RepeatCount {
     std::int64_t value = 0;
     std::optional<ProblemKind> problem;
     std::string field;
     std::string message;
 };
-using CardCount = std::function<Count(const DeckValues& values, int index)>;
+using CardCount = std::function<RepeatCount(const DeckValues& values, int index)>;
 
 // One Fortran READ.
 struct CardSpec {

@@ -110,7 +110,7 @@ class DeckReader {
                     if (!spec.when(values_, index)) {
                         return true;
                     }
-                    return take(spec, path, index);
+                    return readEntry(spec, path, index);
                 },
                 entry.what);
             if (!goOn) {
@@ -120,8 +120,8 @@ class DeckReader {
         return true;
     }
 
-    bool take(const GroupSpec& group, std::vector<Repetition>& path, int index) {
-        const Count times = group.times(values_, index);
+    bool readEntry(const GroupSpec& group, std::vector<Repetition>& path, int index) {
+        const RepeatCount times = group.times(values_, index);
         if (times.problem) {
             return stopOnCount(times, group.label);
         }
@@ -136,18 +136,18 @@ class DeckReader {
         return true;
     }
 
-    bool take(const NotCheckedSpec& spec, std::vector<Repetition>&, int) {
-        Count count;
+    bool readEntry(const NotCheckedSpec& spec, std::vector<Repetition>&, int) {
+        RepeatCount count;
         count.problem = spec.kind;
         count.field = spec.field;
         count.message = spec.message;
         return stopOnCount(count, spec.name);
     }
 
-    bool take(const CardSpec& spec, std::vector<Repetition>& path, int index) {
+    bool readEntry(const CardSpec& spec, std::vector<Repetition>& path, int index) {
         std::int64_t sets = 0;
         if (spec.sets) {
-            const Count count = spec.sets(values_, index);
+            const RepeatCount count = spec.sets(values_, index);
             if (count.problem) {
                 return stopOnCount(count, spec.name);
             }
@@ -177,7 +177,7 @@ class DeckReader {
 
     // A count that cannot be known, or cards not checked: the problem is
     // about the field that asked for them.
-    bool stopOnCount(const Count& count, const std::string& what) {
+    bool stopOnCount(const RepeatCount& count, const std::string& what) {
         Problem problem;
         problem.severity = Severity::error;
         problem.kind = *count.problem;
@@ -212,7 +212,7 @@ class DeckReader {
                     "end-of-file error";
             } else {
                 problem.field = nextField;
-                problem.edit = editOfNext_;
+                problem.edit = editOfNextLineField_;
                 problem.message =
                     "the file ends before this field: Modtran 4 stops with an "
                     "end-of-file error";
@@ -250,7 +250,7 @@ class DeckReader {
     // --- formatted input ---
 
     bool readFormatted(const FortranFormat& format, const FieldNames& names) {
-        editOfNext_.clear();
+        editOfNextLineField_.clear();
         const std::string first = names.empty() ? std::string() : names[0];
         if (!startRecord(first)) {
             return false;
@@ -266,7 +266,7 @@ class DeckReader {
                 }
                 // Format reversion: a new record, from the last group.
                 noteBeyond(column);
-                editOfNext_ = nextDataEdit(format, format.reversionStart);
+                editOfNextLineField_ = nextDataEdit(format, format.reversionStart);
                 if (!startRecord(names[item])) {
                     return false;
                 }
@@ -280,7 +280,7 @@ class DeckReader {
             }
             if (edit.kind == EditDescriptor::Kind::nextRecord) {
                 noteBeyond(column);
-                editOfNext_ = nextDataEdit(format, at);
+                editOfNextLineField_ = nextDataEdit(format, at);
                 if (!startRecord(item < names.size() ? names[item] : "")) {
                     return false;
                 }
@@ -417,7 +417,7 @@ class DeckReader {
     // --- list-directed input ---
 
     bool readListDirected(const FieldNames& names) {
-        editOfNext_ = "*";
+        editOfNextLineField_ = "*";
         if (!startRecord(names.empty() ? std::string() : names[0])) {
             return false;
         }
@@ -646,7 +646,9 @@ class DeckReader {
     DeckVerdict verdict_;
     CardRead card_;
     std::size_t fixedFields_ = 0;
-    std::string editOfNext_;
+    // The edit descriptor of the field a new line of the card starts with, for
+    // an end of file met there.
+    std::string editOfNextLineField_;
     std::vector<Problem> pending_;
 };
 
@@ -837,10 +839,6 @@ DeckVerdict readDeck(std::streambuf& input, DeckReadSink& sink) {
     return verdict;
 }
 
-DeckVerdict readDeck(std::istream& input, DeckReadSink& sink) {
-    return readDeck(*input.rdbuf(), sink);
-}
-
 DeckVerdict readDeck(std::string_view bytes, DeckReadSink& sink) {
     MemoryInput input(bytes);
     return readDeck(input, sink);
@@ -856,7 +854,6 @@ DeckReading readDeck(std::string_view bytes) {
 namespace {
 
 void setProblem(DeckFileResult& result, FileProblem problem) {
-    result.error = problem.text();
     result.problem = std::move(problem);
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <istream>
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -21,7 +20,6 @@ namespace tarvelin {
 // error. Time is linear in what is read; memory does not grow with the
 // length of a line or of the file (only with the size of one card).
 DeckVerdict readDeck(std::streambuf& input, DeckReadSink& sink);
-DeckVerdict readDeck(std::istream& input, DeckReadSink& sink);
 // A deck held in memory, any bytes (the entry for fuzzing).
 DeckVerdict readDeck(std::string_view bytes, DeckReadSink& sink);
 // Everything collected, for small decks.
@@ -31,8 +29,6 @@ struct DeckFileResult {
     // Set when the file could not be opened or read; the verdict then covers
     // what was read before.
     std::optional<FileProblem> problem;
-    // The problem's text (naming the file and the reason), empty without one.
-    std::string error;
     DeckVerdict verdict;
     // The progress stopped the reading: the sink was told what was read
     // before the stop and nothing after it, and there is no verdict.

@@ -147,7 +147,7 @@ StagedTextFile::~StagedTextFile() {
     discard();
 }
 
-int StagedTextFile::open(const std::string& target) {
+int StagedTextFile::open(const std::filesystem::path& target) {
     discard();
     fs::path targetPath(target);
     if (const int error = followLinks(targetPath)) {

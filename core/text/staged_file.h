@@ -28,7 +28,7 @@ class StagedTextFile {
     // so that the link stays a link and the file it names is replaced. A plain
     // file that may not be written is refused as opening it would be.
     // Returns 0, notAPlainFile, or the error number of what failed.
-    int open(const std::string& target);
+    int open(const std::filesystem::path& target);
     std::FILE* file() const { return file_; }
     // The file commit() replaces: the target with its links followed.
     const std::filesystem::path& replaced() const { return target_; }

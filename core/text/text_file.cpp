@@ -3,6 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace tarvelin {
 
 std::FILE* openTextFile(const std::filesystem::path& path, TextMode mode) {
@@ -64,7 +74,17 @@ std::string utf8Path(const std::filesystem::path& path) {
 }
 
 std::string FileProblem::reason() const {
-    return std::strerror(errorNumber != 0 ? errorNumber : EIO);
+    const char* reason = std::strerror(errorNumber != 0 ? errorNumber : EIO);
+#ifdef _WIN32
+    // The C runtime's texts are in the ANSI code page there.
+    const int length = MultiByteToWideChar(CP_ACP, 0, reason, -1, nullptr, 0);
+    if (length > 1) {
+        std::wstring wide(static_cast<std::size_t>(length - 1), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, reason, -1, wide.data(), length);
+        return utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
+    }
+#endif
+    return reason;
 }
 
 std::string FileProblem::text() const {
@@ -73,11 +93,6 @@ std::string FileProblem::text() const {
     shown += utf8Path(path);
     shown += detail.empty() ? "\": " + reason() : "\"" + detail;
     return shown;
-}
-
-std::string fileProblem(std::string_view what, const std::string& path, int errorNumber) {
-    return std::string(what) + " \"" + path +
-           "\": " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
 }
 
 }  // namespace tarvelin

@@ -17,9 +17,12 @@ std::FILE* openTextFile(const std::filesystem::path& path, TextMode mode);
 // hold every file name on Windows); what cannot be encoded becomes U+FFFD.
 std::string utf8Path(const std::filesystem::path& path);
 
-// What went wrong with a file: the attempt, the file and the reason.
+// What went wrong with a file: the attempt, the file and the reason, either
+// the system's (an error number) or the program's own words. Carried as it is
+// from the core to the edges, which put it into words with the file's name
+// whole (the GUI's fileProblemText, text() for the command line).
 struct FileProblem {
-    std::string what;  // e.g. "Cannot open the deck file"
+    std::string what;  // e.g. "Cannot open the deck file", "Line 3 of the profile file"
     std::filesystem::path path;
     int errorNumber = 0;
     // The program's own words in place of the system's reason: the rest of
@@ -27,13 +30,11 @@ struct FileProblem {
     // " has 37 levels; ..."), in UTF-8; empty for the system's reason.
     std::string detail = {};
 
-    // The reason from the error number (EIO when 0), in the user's language.
+    // The system's reason from the error number (EIO when 0), in the user's
+    // language, as UTF-8.
     std::string reason() const;
-    // `<what> "<path>": <reason>` or `<what> "<path>"<detail>`, the path in UTF-8.
+    // `<what> "<path>": <reason>` or `<what> "<path>"<detail>`, all UTF-8.
     std::string text() const;
 };
-
-// `<what> "<path>": <reason>`, the reason from the error number (EIO when 0).
-std::string fileProblem(std::string_view what, const std::string& path, int errorNumber);
 
 }  // namespace tarvelin

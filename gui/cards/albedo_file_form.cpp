@@ -3,12 +3,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gui/forms/file_chooser.h"
-
 namespace tarvelin {
 
 AlbedoFileForm::AlbedoFileForm(QWidget* parent)
-    : CardForm("Modtran 4v Input Card 4L1 and 4L2", parent) {
+    : RecordForm("Modtran 4v Input Card 4L1 and 4L2", parent) {
     QLineEdit* fileName = addField("The File Name of the Spectral Albedo:");
     QLineEdit* curve = addField("Number or Name of a Spectral albedo curve:");
     addButton("NEXT", ButtonRole::Confirm);
@@ -16,13 +14,13 @@ AlbedoFileForm::AlbedoFileForm(QWidget* parent)
     QPushButton* browseButton = addButtonBeside(fileName, "Browse");
     connect(browseButton, &QPushButton::clicked, this, &AlbedoFileForm::browse);
 
-    storeText(curve, &record_.curve);
-    storeText(fileName, &record_.fileName);
+    bindField(curve, &record_.curve);
+    bindField(fileName, &record_.fileName);
 }
 
 void AlbedoFileForm::browse() {
-    if (auto chosen = chooseFileToOpen(this)) {
-        record_.fileName = toSystemText(*chosen);
+    if (const auto chosen = chooseDeckFileName()) {
+        record_.fileName = *chosen;
         // Every field shows its stored value again: a curve typed but not yet
         // stored is lost.
         showStoredValues();

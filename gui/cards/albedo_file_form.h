@@ -6,17 +6,13 @@
 
 namespace tarvelin {
 
-class AlbedoFileForm : public CardForm {
+class AlbedoFileForm : public RecordForm<AlbedoFileRecord> {
     Q_OBJECT
   public:
     explicit AlbedoFileForm(QWidget* parent = nullptr);
 
-    const AlbedoFileRecord& record() const { return record_; }
-
   private:
     void browse();
-
-    AlbedoFileRecord record_;
 };
 
 }  // namespace tarvelin

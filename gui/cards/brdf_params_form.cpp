@@ -5,7 +5,7 @@
 namespace tarvelin {
 
 BrdfParamsForm::BrdfParamsForm(const std::string& brdfModel, QWidget* parent)
-    : CardForm("Modtran 4v Input Card 4b3", parent) {
+    : RecordForm("Modtran 4v Input Card 4b3", parent) {
     QLineEdit* wavelength = addField("Brdf Spectral Wavelength:");
     addNote("(micrometer)");
     beginFrame("BRDF Parameter:");
@@ -17,11 +17,11 @@ BrdfParamsForm::BrdfParamsForm(const std::string& brdfModel, QWidget* parent)
     addButton("NEXT", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
 
-    storeReal(parameter1, &stored_.parameter1);
-    storeReal(parameter2, &stored_.parameter2);
-    storeReal(parameter3, &stored_.parameter3);
-    storeReal(parameter4, &stored_.parameter4);
-    storeReal(wavelength, &stored_.wavelength);
+    bindField(parameter1, &record_.parameter1);
+    bindField(parameter2, &record_.parameter2);
+    bindField(parameter3, &record_.parameter3);
+    bindField(parameter4, &record_.parameter4);
+    bindField(wavelength, &record_.wavelength);
 
     parameter4->setEnabled(brdfModelUsesFourthParameter(brdfModel));
 }

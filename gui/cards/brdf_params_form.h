@@ -8,18 +8,13 @@
 
 namespace tarvelin {
 
-// Opened once per grid point; each opening starts from the values the
-// previous one stored.
-class BrdfParamsForm : public CardForm {
+// One form serves every grid point of a BRDF branch: each opening shows the
+// values the previous one stored, and after a confirmed opening record() is
+// that grid point's values.
+class BrdfParamsForm : public RecordForm<BrdfPointRecord> {
     Q_OBJECT
   public:
     explicit BrdfParamsForm(const std::string& brdfModel, QWidget* parent = nullptr);
-
-    // The stored values; after a confirmed opening, that grid point's values.
-    BrdfPointRecord record() const { return stored_; }
-
-  private:
-    BrdfPointRecord stored_;
 };
 
 }  // namespace tarvelin

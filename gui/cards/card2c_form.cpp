@@ -159,23 +159,20 @@ bool convertInBackground(QWidget& form, const std::shared_ptr<BackgroundConversi
 
 }  // namespace
 
-Card2CForm::Card2CForm(QWidget* parent) : CardForm("Tarvelin Card 2c and 2c1", parent) {
+Card2CForm::Card2CForm(QWidget* parent) : RecordForm("Tarvelin Card 2c and 2c1", parent) {
     QLineEdit* title = addField("Title of the Profile:");
     QLineEdit* levels = addField("Numbers of Level:");
     QLineEdit* fileName = addField("File Name of the Profile:");
-    componentModel_ =
-        addChoice("Other Component Choiced from:",
-                  {"Tropocal", "Mid_Latitued Summer", "Mid_Latitued Winter", "Sub_Arctic Summer",
-                   "Sub_Arctic Winter", "US Standard Atmosphere"},
-                  5);
+    addChoice("Other Component Choiced from:", componentModelChoices(), &record_.componentModel);
     addButton("Next", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
     QPushButton* browse = addButtonBeside(fileName, "Browse");
     connect(browse, &QPushButton::clicked, this, &Card2CForm::browse);
 
-    storeText(title, &profileTitle_);
-    storeText(fileName, &fileName_);
-    storeInteger(levels, &levels_);
+    bindField(title, &record_.profileTitle);
+    bindField(fileName, &record_.profileSource);
+    // Stored like any integer field, but the deck counts the converted levels.
+    bindField(levels, &record_.statedLevelCount);
 
     // The title is stored as it is typed, so "Browse" showing the stored
     // values never loses it.
@@ -185,46 +182,42 @@ Card2CForm::Card2CForm(QWidget* parent) : CardForm("Tarvelin Card 2c and 2c1", p
 
 void Card2CForm::browse() {
     if (const auto chosen = chooseFileToOpen(this)) {
-        fileName_ = toSystemText(*chosen);
+        record_.profileSource = pathFromText(*chosen);
         showStoredValues();
     }
 }
 
 bool Card2CForm::confirmStep() {
-    // A typed list (index -1) gives model 0.
-    const int modelNumber = componentModel_->choiceIndex() + 1;
-    const std::string source = fileName_;
-    const std::string target = convertedProfilePath(source);
+    const int modelNumber = record_.componentModel;
+    const std::filesystem::path source = record_.profileSource;
+    const std::filesystem::path target = convertedProfilePath(source);
     auto conversion = std::make_shared<BackgroundConversion>();
     const bool finished = convertInBackground(
         *this, conversion,
         [source, target, modelNumber](BackgroundConversion& c) {
             c.result = convertProfile(source, target, modelNumber, &c.progress, card2CLevels);
-            if (c.result.error.empty()) {
+            if (!c.result.problem) {
                 c.levels = readConvertedProfile(target, c.result.levelCount);
             }
         },
-        tr("Converting the profile \"%1\"...").arg(fromSystemText(source)));
+        tr("Converting the profile \"%1\"...").arg(textFromPath(source)));
     if (!finished) {
-        reportProblem(fromSystemText(cancelledConversionProblem(source)));
+        reportProblem(fileProblemText(cancelledConversionProblem(source)));
         return false;
     }
     if (!conversion->failure.empty()) {
         reportProblem(
             tr("Cannot convert the profile \"%1\": %2")
-                .arg(fromSystemText(source), QString::fromStdString(conversion->failure)));
+                .arg(textFromPath(source), QString::fromStdString(conversion->failure)));
         return false;
     }
-    if (!conversion->result.error.empty()) {
-        reportProblem(fromSystemText(conversion->result.error));
-        return false;
-    }
-    if (!conversion->levels.error.empty()) {
-        reportProblem(fromSystemText(conversion->levels.error));
-        return false;
+    for (const auto* problem : {&conversion->result.problem, &conversion->levels.problem}) {
+        if (*problem) {
+            reportProblem(fileProblemText(**problem));
+            return false;
+        }
     }
     record_.levelCount = conversion->result.levelCount;
-    record_.profileTitle = profileTitle_;
     record_.convertedPath = target;
     record_.levels = std::move(conversion->levels.levels);
     return true;

@@ -10,12 +10,10 @@
 
 namespace tarvelin {
 
-class Card2CForm : public CardForm {
+class Card2CForm : public RecordForm<Card2CRecord> {
     Q_OBJECT
   public:
     explicit Card2CForm(QWidget* parent = nullptr);
-
-    const Card2CRecord& record() const { return record_; }
 
   protected:
     // Converts the profile and reads the converted levels back; a file
@@ -26,12 +24,6 @@ class Card2CForm : public CardForm {
 
   private:
     void browse();
-
-    ChoiceList* componentModel_;
-    std::string profileTitle_;
-    std::string fileName_;
-    std::int32_t levels_ = 0;  // shown and stored, but the deck counts the converted lines
-    Card2CRecord record_;
 };
 
 }  // namespace tarvelin

@@ -4,7 +4,7 @@
 
 namespace tarvelin {
 
-Card3Form::Card3Form(int pathType, QWidget* parent) : CardForm("Tarvelin Card 3", parent) {
+Card3Form::Card3Form(int pathType, QWidget* parent) : RecordForm("Tarvelin Card 3", parent) {
     beginFrame("Requried Parameter");
     QLineEdit* observerAltitude = addField("Observer Altitude:");
     endFrame();
@@ -17,17 +17,17 @@ Card3Form::Card3Form(int pathType, QWidget* parent) : CardForm("Tarvelin Card 3"
     addButton("Next", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
 
-    storeReal(zenithAngle, &record_.zenithAngle);
-    storeReal(observerAltitude, &record_.observerAltitude);
-    storeReal(targetAltitude, &record_.targetAltitude);
-    storeReal(range, &record_.range);
-    storeReal(earthRadius, &record_.earthRadius);
+    bindField(zenithAngle, &record_.zenithAngle);
+    bindField(observerAltitude, &record_.observerAltitude);
+    bindField(targetAltitude, &record_.targetAltitude);
+    bindField(range, &record_.range);
+    bindField(earthRadius, &record_.earthRadius);
 
     // A field the path type does not use still writes its stored value.
-    const Card3DisabledFields disabled = card3DisabledFieldsFor(pathType);
-    targetAltitude->setDisabled(disabled.targetAltitude);
-    zenithAngle->setDisabled(disabled.zenithAngle);
-    range->setDisabled(disabled.range);
+    const Card3FieldsUsable usable = card3FieldsFor(pathType);
+    targetAltitude->setEnabled(usable.targetAltitude);
+    zenithAngle->setEnabled(usable.zenithAngle);
+    range->setEnabled(usable.range);
 }
 
 }  // namespace tarvelin

@@ -6,16 +6,11 @@
 
 namespace tarvelin {
 
-class Card3Form : public CardForm {
+class Card3Form : public RecordForm<Card3Record> {
     Q_OBJECT
   public:
     // pathType: index of "Atmospheric Path:" plus 1 (0 when none was selected).
     explicit Card3Form(int pathType, QWidget* parent = nullptr);
-
-    const Card3Record& record() const { return record_; }
-
-  private:
-    Card3Record record_;
 };
 
 }  // namespace tarvelin

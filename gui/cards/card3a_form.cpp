@@ -4,7 +4,7 @@
 
 namespace tarvelin {
 
-Card3AForm::Card3AForm(QWidget* parent) : CardForm("Modtran 4v1 Input Card 3a1 3a2", parent) {
+Card3AForm::Card3AForm(QWidget* parent) : RecordForm("Modtran 4v1 Input Card 3a1 3a2", parent) {
     QLineEdit* latitude = addField("Observer Latitude:");
     QLineEdit* longitude = addField("Observer Longitude:");
     QLineEdit* dayOfYear = addField("The days of the Year:");
@@ -13,11 +13,11 @@ Card3AForm::Card3AForm(QWidget* parent) : CardForm("Modtran 4v1 Input Card 3a1 3
     addButton("NEXT", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
 
-    storeInteger(dayOfYear, &record_.dayOfYear);
-    storeReal(latitude, &record_.observerLatitude);
-    storeReal(longitude, &record_.observerLongitude);
-    storeReal(pathAzimuth, &record_.pathAzimuth);
-    storeReal(greenwichTime, &record_.greenwichTime);
+    bindField(dayOfYear, &record_.dayOfYear);
+    bindField(latitude, &record_.observerLatitude);
+    bindField(longitude, &record_.observerLongitude);
+    bindField(pathAzimuth, &record_.pathAzimuth);
+    bindField(greenwichTime, &record_.greenwichTime);
 }
 
 }  // namespace tarvelin

@@ -6,15 +6,10 @@
 
 namespace tarvelin {
 
-class Card3AForm : public CardForm {
+class Card3AForm : public RecordForm<Card3ARecord> {
     Q_OBJECT
   public:
     explicit Card3AForm(QWidget* parent = nullptr);
-
-    const Card3ARecord& record() const { return record_; }
-
-  private:
-    Card3ARecord record_;
 };
 
 }  // namespace tarvelin

@@ -2,38 +2,27 @@
 
 #include <QLineEdit>
 
-#include "gui/forms/choice_list.h"
-
 namespace tarvelin {
 
-Card4Form::Card4Form(QWidget* parent) : CardForm("Modtran 4v Input Control Card 4", parent) {
+Card4Form::Card4Form(QWidget* parent) : RecordForm("Modtran 4v Input Control Card 4", parent) {
+    const Card4Lists& lists = card4Lists();
+    Card4Record& r = record_;
     QLineEdit* initialValue = addField("Initial frequency or wavelength:");
     QLineEdit* finalValue = addField("Final frequency of wavelength:");
     QLineEdit* increment = addField("Frequency or wavelength increment:");
-    slitList_ = addChoice("Slit Functin:",
-                          {"Triangular slit function", "Rectangle slit function",
-                           "Gaussian slit function", "Sinc slit function", "Sinc2 slit function",
-                           "Hamming slit function", "User supplied function"});
+    addChoice("Slit Functin:", lists.slit, &r.slitCode);
     QLineEdit* fwhm = addField("FWHM:");
-    yFlagList_ = addChoice("YFlag:", {"Transmittances in pltout", "Radiances in pltout"});
-    xFlagList_ = addChoice("XFlag:", {"wavenumber", "micrometers", "nanometers"});
+    addChoice("YFlag:", lists.yFlag, &r.yFlag);
+    addChoice("XFlag:", lists.xFlag, &r.xFlag);
     addButton("NEXT", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
 
     // The FWHM is tested as soon as it is read, so a FWHM outside 1..200 leaves
     // the increment and the initial value unstored.
-    storeReal(finalValue, &choices_.endValue);
-    storeRealWithin(fwhm, &choices_.fwhm, fwhmMinimum, fwhmMaximum);
-    storeReal(increment, &choices_.increment);
-    storeReal(initialValue, &choices_.startValue);
-}
-
-bool Card4Form::confirmStep() {
-    choices_.slit = slitList_->choiceIndex();
-    choices_.yFlag = yFlagList_->choiceIndex();
-    choices_.xFlag = xFlagList_->choiceIndex();
-    record_ = card4RecordFrom(choices_);
-    return true;
+    bindField(finalValue, &r.endValue);
+    bindFieldWithin(fwhm, &r.fwhm, fwhmMinimum, fwhmMaximum);
+    bindField(increment, &r.increment);
+    bindField(initialValue, &r.startValue);
 }
 
 }  // namespace tarvelin

@@ -6,22 +6,10 @@
 
 namespace tarvelin {
 
-class Card4Form : public CardForm {
+class Card4Form : public RecordForm<Card4Record> {
     Q_OBJECT
   public:
     explicit Card4Form(QWidget* parent = nullptr);
-
-    const Card4Record& record() const { return record_; }
-
-  protected:
-    bool confirmStep() override;
-
-  private:
-    ChoiceList* slitList_;
-    ChoiceList* yFlagList_;
-    ChoiceList* xFlagList_;
-    Card4Choices choices_;
-    Card4Record record_;
 };
 
 }  // namespace tarvelin

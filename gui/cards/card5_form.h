@@ -6,19 +6,10 @@
 
 namespace tarvelin {
 
-class Card5Form : public CardForm {
+class Card5Form : public RecordForm<Card5Record> {
     Q_OBJECT
   public:
     explicit Card5Form(QWidget* parent = nullptr);
-
-    const Card5Record& record() const { return record_; }
-
-  protected:
-    bool confirmStep() override;
-
-  private:
-    ChoiceList* controlList_;
-    Card5Record record_;
 };
 
 }  // namespace tarvelin

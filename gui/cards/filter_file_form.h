@@ -7,18 +7,15 @@
 
 namespace tarvelin {
 
-class FilterFileForm : public CardForm {
+// The record is the file name, in the deck's encoding: written as it stands,
+// never opened.
+class FilterFileForm : public RecordForm<std::string> {
     Q_OBJECT
   public:
     explicit FilterFileForm(QWidget* parent = nullptr);
 
-    // In the system's multi-byte encoding; written as it stands, never opened.
-    const std::string& fileName() const { return fileName_; }
-
   private:
     void browse();
-
-    std::string fileName_;
 };
 
 }  // namespace tarvelin

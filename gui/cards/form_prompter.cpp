@@ -16,16 +16,14 @@ namespace tarvelin {
 namespace {
 
 // Each step creates its form, opens it modally and, when confirmed, hands
-// back what the form gathered; the form is gone when the step ends.
-template <class Form, class Read, class... Inputs>
-auto ask(QWidget* owner, Read read, const Inputs&... inputs) {
+// back its record; the form is gone when the step ends.
+template <class Form, class... Inputs>
+auto confirmedRecord(QWidget* owner, const Inputs&... inputs) {
     Form form(inputs..., owner);
-    using Result = std::decay_t<decltype(read(form))>;
-    return form.openModal() == FormResult::Confirmed ? std::optional<Result>(read(form))
+    using Record = std::decay_t<decltype(form.record())>;
+    return form.openModal() == FormResult::Confirmed ? std::optional<Record>(form.record())
                                                      : std::nullopt;
 }
-
-auto record = [](const auto& form) { return form.record(); };
 
 // One form serves every grid point of a BRDF branch.
 class BrdfPointForms : public BrdfPointPrompter {
@@ -47,28 +45,28 @@ class FormPrompter : public CardPrompter {
     explicit FormPrompter(QWidget* owner) : owner_(owner) {}
 
     std::optional<Card1ARecord> card1A(int scatteringMode) override {
-        return ask<Card1AForm>(owner_, record, scatteringMode);
+        return confirmedRecord<Card1AForm>(owner_, scatteringMode);
     }
     std::optional<std::string> filterFile() override {
-        return ask<FilterFileForm>(owner_, [](const FilterFileForm& f) { return f.fileName(); });
+        return confirmedRecord<FilterFileForm>(owner_);
     }
-    std::optional<Card2Record> card2() override { return ask<Card2Form>(owner_, record); }
-    std::optional<Card2CRecord> card2C() override { return ask<Card2CForm>(owner_, record); }
+    std::optional<Card2Record> card2() override { return confirmedRecord<Card2Form>(owner_); }
+    std::optional<Card2CRecord> card2C() override { return confirmedRecord<Card2CForm>(owner_); }
     std::optional<Card3Record> card3(int pathType) override {
-        return ask<Card3Form>(owner_, record, pathType);
+        return confirmedRecord<Card3Form>(owner_, pathType);
     }
-    std::optional<Card3ARecord> card3A() override { return ask<Card3AForm>(owner_, record); }
-    std::optional<Card4Record> card4() override { return ask<Card4Form>(owner_, record); }
+    std::optional<Card3ARecord> card3A() override { return confirmedRecord<Card3AForm>(owner_); }
+    std::optional<Card4Record> card4() override { return confirmedRecord<Card4Form>(owner_); }
     std::optional<SurfaceRecord> surface(const std::string& surfaceText) override {
-        return ask<SurfaceForm>(owner_, record, surfaceText);
+        return confirmedRecord<SurfaceForm>(owner_, surfaceText);
     }
     std::unique_ptr<BrdfPointPrompter> brdfPoints(const std::string& brdfModel) override {
         return std::make_unique<BrdfPointForms>(brdfModel, owner_);
     }
     std::optional<AlbedoFileRecord> albedoFile() override {
-        return ask<AlbedoFileForm>(owner_, record);
+        return confirmedRecord<AlbedoFileForm>(owner_);
     }
-    std::optional<Card5Record> card5() override { return ask<Card5Form>(owner_, record); }
+    std::optional<Card5Record> card5() override { return confirmedRecord<Card5Form>(owner_); }
 
   private:
     QWidget* owner_;

@@ -9,22 +9,11 @@
 
 namespace tarvelin {
 
-class SurfaceForm : public CardForm {
+class SurfaceForm : public RecordForm<SurfaceRecord> {
     Q_OBJECT
   public:
     // surfaceText: "   BRDF" or " LAMBER", the surface of Card 1.
     explicit SurfaceForm(const std::string& surfaceText, QWidget* parent = nullptr);
-
-    const SurfaceRecord& record() const { return record_; }
-
-  protected:
-    bool confirmStep() override;
-
-  private:
-    ChoiceList* nsurfList_;
-    ChoiceList* modelList_;
-    SurfaceChoices choices_;
-    SurfaceRecord record_;
 };
 
 }  // namespace tarvelin

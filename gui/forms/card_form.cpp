@@ -16,27 +16,66 @@
 #include <QVBoxLayout>
 
 #include "core/text/numbers.h"
-#include "gui/forms/choice_list.h"
+#include "gui/forms/file_chooser.h"
 #include "gui/forms/single_line_edit.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace tarvelin {
 
-std::string toSystemText(const QString& text) {
-    return text.toLocal8Bit().toStdString();
+std::optional<std::string> toDeckText(const QString& text) {
+#ifdef Q_OS_WIN
+    // The ANSI code page: a character it lacks would become '?' without a word.
+    const std::wstring wide = text.toStdWString();
+    if (wide.empty()) {
+        return std::string();
+    }
+    const int length = static_cast<int>(wide.size());
+    BOOL usedDefault = FALSE;
+    // UTF-8 carries every character and refuses the default-character test.
+    BOOL* defaultTest = GetACP() == CP_UTF8 ? nullptr : &usedDefault;
+    const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int size =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr, defaultTest);
+    if (size <= 0 || usedDefault) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), length, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+#else
+    return text.toUtf8().toStdString();  // Qt's 8-bit encoding on Unix is UTF-8
+#endif
 }
 
-QString fromSystemText(const std::string& text) {
+QString fromDeckText(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString fileProblemText(const FileProblem& problem) {
+std::filesystem::path pathFromText(const QString& text) {
 #ifdef Q_OS_WIN
-    const QString name = QString::fromStdWString(problem.path.native());
+    return std::filesystem::path(text.toStdWString());
 #else
-    const QString name = QFile::decodeName(problem.path.native().c_str());
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
 #endif
-    return QString::fromUtf8(problem.what) + QStringLiteral(" \"") + name + QStringLiteral("\": ") +
-           QString::fromLocal8Bit(problem.reason());
+}
+
+QString textFromPath(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
+QString fileProblemText(const FileProblem& problem) {
+    const QString said = problem.detail.empty()
+                             ? QStringLiteral("\": ") + QString::fromUtf8(problem.reason())
+                             : QStringLiteral("\"") + QString::fromUtf8(problem.detail);
+    return QString::fromUtf8(problem.what) + QStringLiteral(" \"") + textFromPath(problem.path) +
+           said;
 }
 
 CardForm::CardForm(const QString& caption, QWidget* parent) : QDialog(parent) {
@@ -74,13 +113,6 @@ void CardForm::addRow(const QString& label, QWidget* control) {
     grid_->addWidget(caption, row, 0);
     grid_->addWidget(control, row, 1);
     addToFormOrder(control, label);
-}
-
-ChoiceList* CardForm::addChoice(const QString& label, const QStringList& items, int initialIndex) {
-    auto* list = new ChoiceList(items, this);
-    list->choose(initialIndex);
-    addRow(label, list);
-    return list;
 }
 
 QLineEdit* CardForm::addField(const QString& label) {
@@ -142,38 +174,66 @@ void CardForm::endFrame() {
     grid_ = formGrid_;
 }
 
-void CardForm::storeInteger(QLineEdit* field, std::int32_t* value) {
-    storedFields_.push_back({field, Kind::Integer, value});
+void CardForm::bindField(QLineEdit* field, std::int32_t* value) {
+    storedFields_.push_back({field, value, std::nullopt});
 }
 
-void CardForm::storeReal(QLineEdit* field, float* value) {
-    storedFields_.push_back({field, Kind::Real, value});
+void CardForm::bindField(QLineEdit* field, float* value) {
+    storedFields_.push_back({field, value, std::nullopt});
 }
 
-void CardForm::storeRealWithin(QLineEdit* field, float* value, float minimum, float maximum) {
-    storedFields_.push_back({field, Kind::Real, value, true, minimum, maximum});
+void CardForm::bindFieldWithin(QLineEdit* field, float* value, float minimum, float maximum) {
+    storedFields_.push_back({field, value, std::pair(minimum, maximum)});
 }
 
-void CardForm::storeText(QLineEdit* field, std::string* value) {
-    storedFields_.push_back({field, Kind::Text, value});
+void CardForm::bindField(QLineEdit* field, std::string* value) {
+    storedFields_.push_back({field, value, std::nullopt});
 }
+
+void CardForm::bindField(QLineEdit* field, std::filesystem::path* value) {
+    storedFields_.push_back({field, value, std::nullopt});
+}
+
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+QString shownText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
 
 void CardForm::showStoredValues() {
     for (const StoredField& stored : storedFields_) {
-        std::string text;
-        switch (stored.kind) {
-            case Kind::Integer:
-                text = showInteger(*static_cast<std::int32_t*>(stored.value));
-                break;
-            case Kind::Real:
-                text = showReal(*static_cast<float*>(stored.value));
-                break;
-            case Kind::Text:
-                stored.field->setText(fromSystemText(*static_cast<std::string*>(stored.value)));
-                continue;
-        }
-        stored.field->setText(QString::fromStdString(text));
+        stored.field->setText(
+            std::visit(Overloaded{
+                           [](const std::int32_t* value) { return shownText(showInteger(*value)); },
+                           [](const float* value) { return shownText(showReal(*value)); },
+                           [](const std::string* value) { return fromDeckText(*value); },
+                           [](const std::filesystem::path* value) { return textFromPath(*value); },
+                       },
+                       stored.value));
     }
+}
+
+void CardForm::storeChoices() {
+    for (const ChoiceBinding& binding : choiceBindings_) {
+        binding.store();
+    }
+}
+
+bool CardForm::showChoices() {
+    bool allShown = true;
+    for (const ChoiceBinding& binding : choiceBindings_) {
+        allShown = binding.show() && allShown;
+    }
+    return allShown;
 }
 
 bool CardForm::storeFields() {
@@ -189,39 +249,54 @@ bool CardForm::storeFields() {
 }
 
 bool CardForm::storeOne(const StoredField& stored) {
-    const std::string text = stored.field->text().toStdString();
-    const QString name = stored.field->accessibleName();
-    switch (stored.kind) {
-        case Kind::Text:
-            *static_cast<std::string*>(stored.value) = toSystemText(stored.field->text());
-            return true;
-        case Kind::Integer: {
-            const auto value = readInteger(text);
-            if (!value) {
-                reportUnreadable(stored.field, tr("Please enter an integer in \"%1\".").arg(name));
-                return false;
-            }
-            *static_cast<std::int32_t*>(stored.value) = *value;
-            return true;
-        }
-        case Kind::Real: {
-            const auto value = readReal(text);
-            if (!value) {
-                reportUnreadable(stored.field, tr("Please enter a number in \"%1\".").arg(name));
-                return false;
-            }
-            if (stored.bounded && !(*value >= stored.minimum && *value <= stored.maximum)) {
-                reportUnreadable(stored.field,
-                                 tr("Please enter a number between %1 and %2 in \"%3\".")
-                                     .arg(QString::fromStdString(showReal(stored.minimum)),
-                                          QString::fromStdString(showReal(stored.maximum)), name));
-                return false;
-            }
-            *static_cast<float*>(stored.value) = *value;
-            return true;
-        }
-    }
-    return false;
+    QLineEdit* field = stored.field;
+    const QString name = field->accessibleName();
+    const std::string text = field->text().toStdString();
+    return std::visit(
+        Overloaded{
+            [&](std::int32_t* value) {
+                const auto read = readInteger(text);
+                if (!read) {
+                    reportUnreadable(field, tr("Please enter an integer in \"%1\".").arg(name));
+                    return false;
+                }
+                *value = *read;
+                return true;
+            },
+            [&](float* value) {
+                const auto read = readReal(text);
+                if (!read) {
+                    reportUnreadable(field, tr("Please enter a number in \"%1\".").arg(name));
+                    return false;
+                }
+                if (const auto& bounds = stored.bounds;
+                    bounds && !(*read >= bounds->first && *read <= bounds->second)) {
+                    reportUnreadable(field, tr("Please enter a number between %1 and %2 in \"%3\".")
+                                                .arg(shownText(showReal(bounds->first)),
+                                                     shownText(showReal(bounds->second)), name));
+                    return false;
+                }
+                *value = *read;
+                return true;
+            },
+            [&](std::string* value) {
+                auto deckText = toDeckText(field->text());
+                if (!deckText) {
+                    reportUnreadable(field,
+                                     tr("\"%1\" holds a character that the deck's encoding cannot "
+                                        "carry.")
+                                         .arg(name));
+                    return false;
+                }
+                *value = std::move(*deckText);
+                return true;
+            },
+            [&](std::filesystem::path* value) {
+                *value = pathFromText(field->text());
+                return true;
+            },
+        },
+        stored.value);
 }
 
 void CardForm::reportUnreadable(QLineEdit* field, const QString& text) {
@@ -231,6 +306,20 @@ void CardForm::reportUnreadable(QLineEdit* field, const QString& text) {
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
     reporting_ = false;
+}
+
+std::optional<std::string> CardForm::chooseDeckFileName() {
+    const auto chosen = chooseFileToOpen(this);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    auto name = toDeckText(*chosen);
+    if (!name) {
+        reportProblem(tr("The file name \"%1\" holds a character that the deck's encoding "
+                         "cannot carry.")
+                          .arg(*chosen));
+    }
+    return name;
 }
 
 void CardForm::reportProblem(const QString& text) {
@@ -253,7 +342,11 @@ void CardForm::showWarning(const QString& text) {
 }
 
 void CardForm::accept() {
-    if (!storeFields() || !confirmStep()) {
+    if (!storeFields()) {
+        return;
+    }
+    storeChoices();
+    if (!confirmStep()) {
         return;
     }
     QDialog::accept();

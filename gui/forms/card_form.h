@@ -6,11 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/text/text_file.h"
+#include "gui/forms/choice_list.h"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -21,8 +26,6 @@ class QVBoxLayout;
 
 namespace tarvelin {
 
-class ChoiceList;
-
 enum class FormResult { Confirmed, Cancelled };
 
 enum class ButtonRole {
@@ -31,9 +34,13 @@ enum class ButtonRole {
     Plain,    // does what its form connects to it
 };
 
-// Texts of fields travel to the deck in the system's multi-byte encoding.
-std::string toSystemText(const QString& text);
-QString fromSystemText(const std::string& text);
+// Texts of fields travel to the deck in the system's multi-byte encoding;
+// nothing when the text holds a character that encoding cannot carry.
+std::optional<std::string> toDeckText(const QString& text);
+QString fromDeckText(const std::string& text);
+// File names go to the file system whole (wide on Windows, bytes elsewhere).
+std::filesystem::path pathFromText(const QString& text);
+QString textFromPath(const std::filesystem::path& path);
 // A file's problem for a message, the name taken from the path itself (on
 // Windows its wide form: no code page can lose a character of it).
 QString fileProblemText(const FileProblem& problem);
@@ -50,6 +57,11 @@ class CardForm : public QDialog {
 
     // Copies the stored values into their fields.
     void showStoredValues();
+    // Reads every bound list into its code (lists keep no stored value: they
+    // are read when the form is confirmed).
+    void storeChoices();
+    // Shows each bound list's code; false when some list cannot show its code.
+    bool showChoices();
     // Reads the fields in store order. At the first text that is not a number
     // (or not within bounds) it reports it once, puts the focus back in that
     // field and stops: that field and the later ones keep their values.
@@ -58,8 +70,23 @@ class CardForm : public QDialog {
     void accept() override;
 
   protected:
-    // Building, in form order, which is also the tab order.
-    ChoiceList* addChoice(const QString& label, const QStringList& items, int initialIndex = 0);
+    // Building, in form order, which is also the tab order. A list bound to
+    // `code` stores the code of its item there when the form is confirmed.
+    template <class Code>
+    CodedChoiceList<Code>* addChoice(const QString& label, const ChoiceTable<Code>& table,
+                                     Code* code = nullptr) {
+        auto* list = new CodedChoiceList<Code>(table, this);
+        addRow(label, list);
+        if (code) {
+            bindChoice(list, code);
+        }
+        return list;
+    }
+    template <class Code>
+    void bindChoice(CodedChoiceList<Code>* list, Code* code) {
+        choiceBindings_.push_back({[list, code] { *code = list->code(); },
+                                   [list, code] { return list->showCode(*code); }});
+    }
     QLineEdit* addField(const QString& label);
     QPushButton* addButton(const QString& text, ButtonRole role);
     // A button in the row of `field` ("Browse").
@@ -72,11 +99,12 @@ class CardForm : public QDialog {
     void addToFormOrder(QWidget* control, const QString& accessibleName);
     QGridLayout* currentGrid() const { return grid_; }
 
-    // Stored values, in store order.
-    void storeInteger(QLineEdit* field, std::int32_t* value);
-    void storeReal(QLineEdit* field, float* value);
-    void storeRealWithin(QLineEdit* field, float* value, float minimum, float maximum);
-    void storeText(QLineEdit* field, std::string* value);
+    // Fields bound to their stored values, in store order.
+    void bindField(QLineEdit* field, std::int32_t* value);
+    void bindField(QLineEdit* field, float* value);
+    void bindFieldWithin(QLineEdit* field, float* value, float minimum, float maximum);
+    void bindField(QLineEdit* field, std::string* value);  // in the deck's encoding
+    void bindField(QLineEdit* field, std::filesystem::path* value);
 
     // Stores when `control` loses the keyboard focus within the form, then
     // calls `after` (even when storing stopped at an unreadable number).
@@ -85,6 +113,10 @@ class CardForm : public QDialog {
     // The form's own part of confirming (its record's codes). Returning false
     // keeps the form open.
     virtual bool confirmStep() { return true; }
+
+    // "Browse": the chosen file's name as the deck will carry it; a name that
+    // the deck's encoding cannot carry is refused with a message.
+    std::optional<std::string> chooseDeckFileName();
 
     // A message about this form's input; the focus returns where it was.
     void reportProblem(const QString& text);
@@ -95,17 +127,19 @@ class CardForm : public QDialog {
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void addRow(const QString& label, QWidget* control);
+
   private:
-    enum class Kind { Integer, Real, Text };
+    using StoredValue = std::variant<std::int32_t*, float*, std::string*, std::filesystem::path*>;
     struct StoredField {
         QLineEdit* field;
-        Kind kind;
-        void* value;
-        bool bounded = false;
-        float minimum = 0.0F;
-        float maximum = 0.0F;
+        StoredValue value;
+        std::optional<std::pair<float, float>> bounds;
     };
-    void addRow(const QString& label, QWidget* control);
+    struct ChoiceBinding {
+        std::function<void()> store;
+        std::function<bool()> show;
+    };
     bool storeOne(const StoredField& stored);
     void reportUnreadable(QLineEdit* field, const QString& text);
     void showWarning(const QString& text);
@@ -116,11 +150,25 @@ class CardForm : public QDialog {
     QHBoxLayout* buttonRow_;
     std::vector<QWidget*> formOrder_;
     std::vector<StoredField> storedFields_;
+    std::vector<ChoiceBinding> choiceBindings_;
     std::vector<std::pair<QWidget*, std::function<void()>>> focusOutActions_;
     bool reporting_ = false;
     bool dropNextPress_ = false;
     bool tabOrderSet_ = false;
     bool open_ = false;  // shown, and not hidden by the program since
+};
+
+// A card's form: its controls bound to the members of its record, so that the
+// record is the form's values shown and stored.
+template <class Record>
+class RecordForm : public CardForm {
+  public:
+    using CardForm::CardForm;
+
+    const Record& record() const { return record_; }
+
+  protected:
+    Record record_;
 };
 
 }  // namespace tarvelin

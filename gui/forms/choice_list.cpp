@@ -40,6 +40,12 @@ int ChoiceList::choiceIndex() const {
     return typed_ ? -1 : currentIndex();
 }
 
+void ChoiceList::typeText(const QString& text) {
+    setCurrentIndex(-1);
+    lineEdit()->setText(text);
+    typed_ = true;
+}
+
 void ChoiceList::choose(int index) {
     setCurrentIndex(index);
     if (index < 0) {

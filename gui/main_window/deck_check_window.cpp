@@ -99,10 +99,10 @@ struct DeckCheckWindow::Listing : DeckReadSink {
             if (result.stopped) {
                 cancelled = true;
                 add("... the reading was cancelled here: no verdict", std::nullopt, true);
-            } else if (result.error.empty()) {
+            } else if (!result.problem) {
                 add(verdictLine(file, result.verdict), std::nullopt, true);
             } else {
-                add(printableText(result.error), Severity::error, true);
+                add(printableText(result.problem->text()), Severity::error, true);
             }
         } catch (const std::exception& error) {
             add("Cannot check the deck: " + printableText(error.what()), Severity::error, true);

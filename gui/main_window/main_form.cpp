@@ -21,67 +21,36 @@
 
 namespace tarvelin {
 
-namespace {
-
-struct SurfaceButton {
-    const char* text;
-    int code;
-};
-
-// In form order, after "BRDF".
-constexpr SurfaceButton curveButtons[] = {
-    {"Ice", surfaceIce},
-    {"Fresh Snow", 1},
-    {"Forest", 2},
-    {"Farm", 3},
-    {"Desert", 4},
-    {"Ocean", 5},
-    {"Cloud Deck", 6},
-    {"Old Grass", 7},
-    {"Decayed Grass", 8},
-    {"Maple Leaf", 9},
-    {"Burnt Grass", surfaceBurntGrass},
-};
-
-}  // namespace
-
 MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path& deckFolder,
                    QWidget* parent)
-    : CardForm(QStringLiteral("Tarvelin Card 1"), parent),
+    : RecordForm(QStringLiteral("Tarvelin Card 1"), parent),
       deckPath_(deckFolder.empty() ? std::filesystem::path(deckFileName)
                                    : deckFolder / deckFileName),
       prompterFactory_(std::move(prompterFactory)) {
     setWindowIcon(resources::programIcon());
 
-    modtran_ = addChoice(
-        "Modtran:", {"Modtran Band Mode", "Modtran  correlated-k", "Lowtran Band Mode"}, 0);
-    speed_ = addChoice("Speed:", {"Slow (33 k values", "Medium (17 k values"}, 0);
-    atmosphericProfile_ =
-        addChoice("Atmospheric Profile:",
-                  {"Horizontal", "Tropocal", "Mid_Latitued Summer", "Mid_Latitued Winter",
-                   "Sub_Arctic Summer", "Sub_Arctic Winter", "US Standard Atmosphere", "Radiosone"},
-                  6);
-    addChoice("User Supplied:", {"YES", "NO"}, 0);  // never reaches the deck
-    atmosphericPath_ =
-        addChoice("Atmospheric Path:", {"Horizontal", "Slant Path", "Slant_Path_to Space"}, 1);
-    executionMode_ = addChoice(
-        "Execution Mode:", {"Transmittance", "Thermal Radiance", "Radiance", "Irradiance"}, 0);
-    scatteringMode_ = addChoice("Scattering Mode:", {"Single Scattering", "Multiple Scatering"}, 0);
-    boundaryTemperatureField_ = addField("Boundary Temp:");
+    const Card1Lists& lists = card1Lists();
+    Card1Record& r = record_;
+    addChoice("Modtran:", lists.modtran, &r.modelMode);
+    addChoice("Speed:", lists.speed, &r.speed);
+    addChoice("Atmospheric Profile:", lists.atmosphericProfile, &r.atmosphereModel);
+    addChoice("User Supplied:", lists.userSupplied);  // never reaches the deck
+    addChoice("Atmospheric Path:", lists.atmosphericPath, &r.pathType);
+    addChoice("Execution Mode:", lists.executionMode, &r.executionMode);
+    addChoice("Scattering Mode:", lists.scatteringMode, &r.scatteringMode);
+    QLineEdit* boundaryTemperature = addField("Boundary Temp:");
     buildAlbedoFrame();
 
     auto* next = addButton("NEXT", ButtonRole::Plain);
     ok_ = addButton(QStringLiteral("确定"), ButtonRole::Confirm);
-    im_ = addChoice("IM", {"0", "1"}, 0);
-    tape6Output_ =
-        addChoice("Tape6 Output:",
-                  {"normal output", "minimize output", "additional tape8", "Sepctral cooling"}, 0);
+    addChoice("IM", lists.im, &r.im);
+    addChoice("Tape6 Output:", lists.tape6Output, &r.tape6Output);
     addButton(QStringLiteral("取消"), ButtonRole::Cancel);
 
-    storeReal(boundaryTemperatureField_, &boundaryTemperature_);
-    storeReal(albedoValueField_, &albedoValue_);
+    bindField(boundaryTemperature, &r.boundaryTemperature);
+    bindField(albedoValueField_, &r.albedoValue);
     // Every keystroke in the temperature is stored, so a bad text shows at once.
-    connect(boundaryTemperatureField_, &QLineEdit::textEdited, this, [this] { storeFields(); });
+    connect(boundaryTemperature, &QLineEdit::textEdited, this, [this] { storeFields(); });
     storeOnFocusOut(albedoValueField_);
 
     ok_->setEnabled(false);
@@ -102,55 +71,44 @@ void MainForm::buildAlbedoFrame() {
     surfaceButtons_ = new QButtonGroup(this);
     surfaceButtons_->setExclusive(true);
 
-    auto addSurfaceButton = [&](const QString& text, int code, int row, int column) {
+    // "BRDF" with its list, the curves two in a row, then "Value" with its field.
+    const auto& buttons = surfaceButtons();
+    const int curves = static_cast<int>(buttons.size()) - 2;
+    for (int index = 0; index < static_cast<int>(buttons.size()); ++index) {
+        const SurfaceButton& surface = buttons[static_cast<std::size_t>(index)];
+        const QString text =
+            QString::fromUtf8(surface.label.data(), static_cast<qsizetype>(surface.label.size()));
+        const int curve = index - 1;
+        const int row = surface.code == surfaceBrdf    ? 0
+                        : surface.code == surfaceValue ? 1 + (curves + 1) / 2
+                                                       : 1 + curve / 2;
+        const int column =
+            surface.code == surfaceBrdf || surface.code == surfaceValue ? 0 : curve % 2;
         auto* button = new QRadioButton(text, frame);
-        surfaceButtons_->addButton(button, code);
+        surfaceButtons_->addButton(button, surface.code);
         grid->addWidget(button, row, column);
         addToFormOrder(button, text);
-        return button;
-    };
-    addSurfaceButton("BRDF", surfaceBrdf, 0, 0);
-    brdfOrLamber_ = new ChoiceList({"BRDF", "LAMBER"}, frame);
-    brdfOrLamber_->choose(-1);
-    grid->addWidget(brdfOrLamber_, 0, 1);
-    addToFormOrder(brdfOrLamber_, "BRDF");
-
-    int index = 0;
-    for (const SurfaceButton& button : curveButtons) {
-        addSurfaceButton(button.text, button.code, 1 + index / 2, index % 2);
-        ++index;
+        if (surface.code == surfaceBrdf) {
+            auto* brdfOrLamber = new CodedChoiceList<std::string>(card1Lists().brdfOrLamber, frame);
+            bindChoice(brdfOrLamber, &record_.brdfOrLamber);
+            brdfOrLamber_ = brdfOrLamber;
+            grid->addWidget(brdfOrLamber_, row, 1);
+            addToFormOrder(brdfOrLamber_, text);
+        } else if (surface.code == surfaceValue) {
+            albedoValueField_ = new SingleLineEdit(frame);
+            grid->addWidget(albedoValueField_, row, 1);
+            addToFormOrder(albedoValueField_, text);
+        }
     }
-    const int valueRow = 1 + (index + 1) / 2;
-    addSurfaceButton("Value", surfaceValue, valueRow, 0);
-    albedoValueField_ = new SingleLineEdit(frame);
-    grid->addWidget(albedoValueField_, valueRow, 1);
-    addToFormOrder(albedoValueField_, "Value");
 
     connect(surfaceButtons_, &QButtonGroup::idClicked, this, &MainForm::chooseSurface);
     currentGrid()->addWidget(frame, 0, 3, currentGrid()->rowCount(), 1);
 }
 
 void MainForm::chooseSurface(int code) {
-    surfaceChoice_ = code;
+    record_.surfaceChoice = code;
     brdfOrLamber_->setEnabled(code == surfaceBrdf);
     albedoValueField_->setEnabled(code == surfaceValue);
-}
-
-Card1Choices MainForm::card1Choices() const {
-    Card1Choices choices;
-    choices.modtran = modtran_->choiceIndex();
-    choices.speed = speed_->choiceIndex();
-    choices.atmosphericProfile = atmosphericProfile_->choiceIndex();
-    choices.atmosphericPath = atmosphericPath_->choiceIndex();
-    choices.executionMode = executionMode_->choiceIndex();
-    choices.scatteringMode = scatteringMode_->choiceIndex();
-    choices.im = im_->choiceIndex();
-    choices.tape6Output = tape6Output_->choiceIndex();
-    choices.brdfOrLamber = brdfOrLamber_->choiceIndex();
-    choices.boundaryTemperature = boundaryTemperature_;
-    choices.albedoValue = albedoValue_;
-    choices.surfaceChoice = surfaceChoice_;
-    return choices;
 }
 
 MainForm::~MainForm() {

@@ -25,7 +25,7 @@ class DeckCheckWindow;
 // script in tests.
 using PrompterFactory = std::function<std::unique_ptr<CardPrompter>(QWidget* owner)>;
 
-class MainForm : public CardForm {
+class MainForm : public RecordForm<Card1Record> {
     Q_OBJECT
   public:
     // The deck is written as "tape5" in `deckFolder`; with none, in the
@@ -38,9 +38,6 @@ class MainForm : public CardForm {
     // Where "NEXT" writes the deck.
     const std::filesystem::path& deckPath() const { return deckPath_; }
 
-    // The Card 1 choices as they stand (lists read directly, numbers as stored).
-    Card1Choices card1Choices() const;
-    int surfaceChoice() const { return surfaceChoice_; }
     // At the end of each run: "确定" is usable only after a run that
     // completed, and a failed run takes it back.
     void setOkEnabled(bool enabled);
@@ -64,23 +61,10 @@ class MainForm : public CardForm {
     void buildAlbedoFrame();
     void chooseSurface(int code);
 
-    ChoiceList* modtran_;
-    ChoiceList* speed_;
-    ChoiceList* atmosphericProfile_;
-    ChoiceList* atmosphericPath_;
-    ChoiceList* executionMode_;
-    ChoiceList* scatteringMode_;
     ChoiceList* brdfOrLamber_ = nullptr;
-    ChoiceList* im_;
-    ChoiceList* tape6Output_;
-    QLineEdit* boundaryTemperatureField_;
     QLineEdit* albedoValueField_ = nullptr;
     QButtonGroup* surfaceButtons_ = nullptr;
     QPushButton* ok_;
-
-    float boundaryTemperature_ = 0.0F;
-    float albedoValue_ = 0.0F;
-    int surfaceChoice_ = surfaceValue;
     std::filesystem::path deckPath_;
     QPointer<DeckCheckWindow> deckCheck_;
     PrompterFactory prompterFactory_;

@@ -24,9 +24,10 @@ bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) 
     // values stored before.
     form.showStoredValues();
     form.storeFields();
+    form.storeChoices();
 
     const auto prompter = form.makePrompter();
-    if (!writeDeck(deck, card1RecordFrom(form.card1Choices()), *prompter)) {
+    if (!writeDeck(deck, form.record(), *prompter)) {
         return reportFailure(QStringLiteral("The deck is incomplete."));
     }
     form.setOkEnabled(true);

@@ -35,7 +35,7 @@ QString aboutCaption() {
 }
 
 QString aboutVersionText() {
-    return QStringLiteral("Tarvelin 1.0 版");
+    return QStringLiteral("Tarvelin %1 版").arg(QStringLiteral(TARVELIN_VERSION));
 }
 
 QString aboutSecondLine() {

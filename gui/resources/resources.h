@@ -1,4 +1,4 @@
-// The program's icon and string table.
+// The program's icon and the texts of its window menu and About box.
 #pragma once
 
 #include <QIcon>
@@ -11,7 +11,7 @@ namespace tarvelin::resources {
 // desktop's icon theme holds the larger ones.
 QIcon programIcon();
 
-// String 101: the About item of the window menu, and its command code.
+// The About item of the window menu, and its command code.
 QString aboutMenuText();
 inline constexpr unsigned aboutCommand = 0x0010;
 // The item that checks the deck the way Modtran 4 reads it ('k': the Windows

@@ -18,37 +18,38 @@ namespace {
 const std::string defaultCard1Head =
     "TS  6    2    0    0    1    1    1    1    1    1    1    0    0";
 
-Card1Choices withSurface(int surfaceChoice, int brdfOrLamber = -1) {
-    Card1Choices choices;
-    choices.surfaceChoice = surfaceChoice;
-    choices.brdfOrLamber = brdfOrLamber;
-    return choices;
+Card1Record withSurface(int surfaceChoice, int brdfOrLamber = noChoice) {
+    Card1Record record;
+    record.surfaceChoice = surfaceChoice;
+    record.brdfOrLamber = card1Lists().brdfOrLamber.codeAt(brdfOrLamber);
+    return record;
 }
 
 TEST(Card1Line, PicksItsLayoutAndCodesFromTheMainWindowChoices) {
-    Card1Choices brdf300 = withSurface(surfaceBrdf, 0);
+    const Card1Lists& lists = card1Lists();
+    Card1Record brdf300 = withSurface(surfaceBrdf, 0);
     brdf300.boundaryTemperature = 300.0F;
-    Card1Choices warm = {};
+    Card1Record warm;
     warm.boundaryTemperature = 288.15F;
-    Card1Choices other = {};
-    other.modtran = 1;
-    other.speed = 1;
-    other.atmosphericProfile = 7;
-    other.atmosphericPath = 2;
-    other.executionMode = 2;
-    other.scatteringMode = 1;
-    other.im = 1;
-    other.tape6Output = 1;
+    Card1Record other;
+    other.modelMode = lists.modtran.codeAt(1);
+    other.speed = lists.speed.codeAt(1);
+    other.atmosphereModel = lists.atmosphericProfile.codeAt(7);
+    other.pathType = lists.atmosphericPath.codeAt(2);
+    other.executionMode = lists.executionMode.codeAt(2);
+    other.scatteringMode = lists.scatteringMode.codeAt(1);
+    other.im = lists.im.codeAt(1);
+    other.tape6Output = lists.tape6Output.codeAt(1);
     other.albedoValue = 0.125F;
-    Card1Choices typed = {};
-    typed.modtran = -1;
-    typed.speed = -1;
-    typed.atmosphericPath = -1;
+    Card1Record typed;
+    typed.modelMode = lists.modtran.codeAt(noChoice);
+    typed.speed = lists.speed.codeAt(noChoice);
+    typed.pathType = lists.atmosphericPath.codeAt(noChoice);
 
-    const std::pair<Card1Choices, std::string> cases[] = {
-        {Card1Choices{}, defaultCard1Head + "   0.000   0.00\n"},
+    const std::pair<Card1Record, std::string> cases[] = {
+        {Card1Record{}, defaultCard1Head + "   0.000   0.00\n"},
         {brdf300, defaultCard1Head + " 300.000   BRDF\n"},
-        {withSurface(surfaceBrdf, -1), defaultCard1Head + "   0.000 LAMBER\n"},
+        {withSurface(surfaceBrdf, noChoice), defaultCard1Head + "   0.000 LAMBER\n"},
         {withSurface(surfaceBrdf, 1), defaultCard1Head + "   0.000 LAMBER\n"},
         {withSurface(surfaceIce), defaultCard1Head + "   0.000    -31\n"},
         {withSurface(1), defaultCard1Head + "   0.000     -1\n"},
@@ -60,65 +61,61 @@ TEST(Card1Line, PicksItsLayoutAndCodesFromTheMainWindowChoices) {
         {typed,
          "TM  6    0    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"},
     };
-    for (const auto& [choices, expected] : cases) {
-        const std::string line = card1Line(card1RecordFrom(choices));
-        EXPECT_EQ(line, expected);
+    for (const auto& [record, expected] : cases) {
+        EXPECT_EQ(card1Line(record), expected);
     }
-    EXPECT_EQ(card1Line(card1RecordFrom(Card1Choices{})).size(), 81u);  // 80 columns and '\n'
+    EXPECT_EQ(card1Line(Card1Record{}).size(), 81u);  // 80 columns and '\n'
 }
 
 TEST(Card1Line, MapsTape6OutputAndYieldsTheSurfaceText) {
-    const std::pair<int, int> tape6[] = {{0, 0}, {1, 1}, {2, -1}, {3, -2}, {-1, -1}};
+    const std::pair<int, int> tape6[] = {{0, 0}, {1, 1}, {2, -1}, {3, -2}, {noChoice, -1}};
     for (const auto& [index, code] : tape6) {
-        Card1Choices choices;
-        choices.tape6Output = index;
-        EXPECT_EQ(card1RecordFrom(choices).tape6Output, code) << index;
+        EXPECT_EQ(card1Lists().tape6Output.codeAt(index), code) << index;
     }
-    EXPECT_EQ(card1RecordFrom(withSurface(surfaceBrdf, 0)).surfaceText, "   BRDF");
-    EXPECT_EQ(card1RecordFrom(withSurface(surfaceBrdf, -1)).surfaceText, " LAMBER");
-    EXPECT_EQ(card1RecordFrom(withSurface(surfaceIce)).surfaceText, "");
-    EXPECT_EQ(card1RecordFrom(Card1Choices{}).surfaceText, "");
+    EXPECT_EQ(surfaceText(withSurface(surfaceBrdf, 0)), "   BRDF");
+    EXPECT_EQ(surfaceText(withSurface(surfaceBrdf, noChoice)), " LAMBER");
+    EXPECT_EQ(surfaceText(withSurface(surfaceIce)), "");
+    EXPECT_EQ(surfaceText(Card1Record{}), "");
 }
 
 TEST(Card1ALine, WritesFlagsPaddedTextsAndFollowOnLines) {
-    Card1AChoices full;
-    full.disort = 1;
-    full.streams = 2;
-    full.solarIrradiance = 1;
+    const Card1ALists& lists = card1ALists();
+    Card1ARecord full;
+    full.disortFlag = lists.disort.codeAt(1);
+    full.streams = lists.streams.codeAt(2);
+    full.solarFlag = lists.solarIrradiance.codeAt(1);
     full.solarSmoothing = 20;
-    full.co2 = 1;
+    full.co2MixingRatio = lists.co2.codeAt(1);
     full.waterVapourText = "0.95";
-    full.solarFile = 1;
-    full.bandModel = 1;
+    full.solarFileFlag = lists.solarFile.codeAt(1);
+    full.bandModelFlag = lists.bandModel.codeAt(1);
     full.solarConstantFactor = 1.02F;
-    const Card1ARecord fullRecord = card1ARecordFrom(full);
-    EXPECT_EQ(card1ALine(fullRecord),
-              "tf  8t  20 365.00000      0.95   1.00000 t t f f       1.020\n");
-    EXPECT_EQ(card1AFollowOnLines(fullRecord),
-              (std::vector<std::string>{"1\n", "DATA/BMP99_01.BIN\n"}));
+    EXPECT_EQ(card1ALine(full), "tf  8t  20 365.00000      0.95   1.00000 t t f f       1.020\n");
+    EXPECT_EQ(card1AFollowOnLines(full), (std::vector<std::string>{"1\n", "DATA/BMP99_01.BIN\n"}));
 
-    const Card1ARecord initial = card1ARecordFrom(Card1AChoices{});
+    const Card1ARecord initial;
     EXPECT_EQ(card1ALine(initial),
               "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n");
     EXPECT_TRUE(card1AFollowOnLines(initial).empty());
 
-    Card1AChoices solarFileAt5cm;
-    solarFileAt5cm.solarFile = 1;
-    const Card1ARecord forced = card1ARecordFrom(solarFileAt5cm);
-    EXPECT_EQ(forced.solarFileFlag, 'f');
-    EXPECT_TRUE(card1AFollowOnLines(forced).empty());
+    Card1ARecord solarFileAt5cm;
+    solarFileAt5cm.solarFileFlag = lists.solarFile.codeAt(1);
+    EXPECT_EQ(solarFileFlagWritten(solarFileAt5cm), 'f');
+    EXPECT_EQ(card1ALine(solarFileAt5cm),
+              "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n");
+    EXPECT_TRUE(card1AFollowOnLines(solarFileAt5cm).empty());
 
-    Card1AChoices longText;
+    Card1ARecord longText;
     longText.waterVapourText = "123456789012";
-    EXPECT_EQ(card1ALine(card1ARecordFrom(longText)),
+    EXPECT_EQ(card1ALine(longText),
               "ff  2f   0 330.00000123456789012   1.00000 f f f f       0.000\n");
 
-    const std::pair<int, int> streamCounts[] = {{0, 2}, {1, 4}, {2, 8}, {3, 16}, {-1, 2}};
+    const std::pair<int, int> streamCounts[] = {{0, 2}, {1, 4}, {2, 8}, {3, 16}, {noChoice, 2}};
     for (const auto& [index, count] : streamCounts) {
-        Card1AChoices streams;
-        streams.streams = index;
-        EXPECT_EQ(card1ARecordFrom(streams).streams, count) << index;
+        EXPECT_EQ(lists.streams.codeAt(index), count) << index;
     }
+    EXPECT_EQ(lists.co2.codeAt(0), 330.0F);
+    EXPECT_EQ(lists.co2.codeAt(noChoice), 365.0F);
     EXPECT_EQ(filterFileLine("/data/filter.flt"), "/data/filter.flt\n");
     EXPECT_EQ(filterFileLine(""), "\n");
 }
@@ -140,10 +137,10 @@ TEST(Card2Line, WritesAerosolCodesAndFiveReals) {
 }
 
 TEST(Card2Line, KeepsWindFieldsOnlyForNavyAndDesertAerosols) {
-    for (int index = -1; index <= 10; ++index) {
-        const WindFieldsEnabled enabled = windFieldsFor(index);
-        EXPECT_EQ(enabled.windSpeed, index == 3 || index == 10) << index;
-        EXPECT_EQ(enabled.windSpeed24h, index == 3) << index;
+    for (int index = noChoice; index <= 10; ++index) {
+        const WindFieldsUsable usable = windFieldsFor(card2Lists().aerosol.codeAt(index));
+        EXPECT_EQ(usable.windSpeed, index == 3 || index == 10) << index;
+        EXPECT_EQ(usable.windSpeed24h, index == 3) << index;
     }
 }
 
@@ -175,43 +172,53 @@ TEST(Card3Lines, WriteGeometryAndObserver) {
               "    40.000  -105.250     0.000     0.000    18.500    90.000     0.000     0.000\n");
 }
 
-TEST(Card3Lines, DisableFieldsByPathType) {
-    const std::pair<int, Card3DisabledFields> cases[] = {
-        {0, {false, false, false}},
-        {1, {true, true, false}},
-        {2, {false, false, false}},
-        {3, {true, false, true}},
+TEST(Card3Lines, LeaveFieldsUsableByPathType) {
+    const std::pair<int, Card3FieldsUsable> cases[] = {
+        {0, {true, true, true}},
+        {1, {false, false, true}},
+        {2, {true, true, true}},
+        {3, {false, true, false}},
     };
     for (const auto& [pathType, expected] : cases) {
-        const auto disabled = card3DisabledFieldsFor(pathType);
-        EXPECT_EQ(disabled.targetAltitude, expected.targetAltitude) << pathType;
-        EXPECT_EQ(disabled.zenithAngle, expected.zenithAngle) << pathType;
-        EXPECT_EQ(disabled.range, expected.range) << pathType;
+        const auto usable = card3FieldsFor(pathType);
+        EXPECT_EQ(usable.targetAltitude, expected.targetAltitude) << pathType;
+        EXPECT_EQ(usable.zenithAngle, expected.zenithAngle) << pathType;
+        EXPECT_EQ(usable.range, expected.range) << pathType;
     }
 }
 
+// The Card 4 form's list positions and stored values, in that order.
+Card4Record card4With(int slit, int yFlag, int xFlag, float start, float end, float increment,
+                      float fwhm) {
+    const Card4Lists& lists = card4Lists();
+    return {start,
+            end,
+            increment,
+            fwhm,
+            lists.yFlag.codeAt(yFlag),
+            lists.xFlag.codeAt(xFlag),
+            lists.slit.codeAt(slit)};
+}
+
 TEST(Card4Line, RoundsItsRealsToWholeNumbers) {
-    EXPECT_EQ(card4Line(card4RecordFrom(Card4Choices{})),
-              "         0         0         1         1tw        w2aa\n");
-    Card4Choices gaussian{2, 1, 0, 4000.0F, 25000.0F, 5.0F, 20.0F};
-    EXPECT_EQ(card4Line(card4RecordFrom(gaussian)),
+    EXPECT_EQ(card4Line(Card4Record{}), "         0         0         1         1tw        w2aa\n");
+    EXPECT_EQ(card4Line(card4With(2, 1, 0, 4000.0F, 25000.0F, 5.0F, 20.0F)),
               "      4000     25000         5        20rw        w4aa\n");
-    Card4Choices ties{0, -1, 1, 0.4F, 2.5F, 0.5F, 1.5F};
-    EXPECT_EQ(card4Line(card4RecordFrom(ties)),
+    EXPECT_EQ(card4Line(card4With(0, noChoice, 1, 0.4F, 2.5F, 0.5F, 1.5F)),
               "         0         3         1         2rm        m2aa\n");
-    Card4Choices typed{-1, 0, -1, 0.0F, 0.0F, 1.0F, 1.0F};
-    const Card4Record typedRecord = card4RecordFrom(typed);
-    EXPECT_EQ(typedRecord.xFlag, 'w');
-    EXPECT_EQ(typedRecord.slitCode, 1);
-    EXPECT_EQ(card4RecordFrom(Card4Choices{0, 0, 2}).xFlag, 'n');
+    const Card4Record typed = card4With(noChoice, 0, noChoice, 0.0F, 0.0F, 1.0F, 1.0F);
+    EXPECT_EQ(typed.xFlag, 'w');
+    EXPECT_EQ(typed.slitCode, 1);
+    EXPECT_EQ(card4Lists().xFlag.codeAt(2), 'n');
 }
 
 TEST(SurfaceLines, WriteCard4AAndTheBrdfModelAndGrid) {
-    const SurfaceRecord rossLi = surfaceRecordFrom({0, 8, 288.0F, 3});
+    const SurfaceLists& lists = surfaceLists();
+    const SurfaceRecord rossLi{lists.nsurf.codeAt(0), 288.0F, lists.brdfModel.codeAt(8), 3};
     EXPECT_EQ(card4ALine(rossLi), "1  288.000\n");
     EXPECT_EQ(card4B1Line(rossLi), "Ross-Li\n");
     EXPECT_EQ(card4B2Line(rossLi), " 3 0.00 0.00\n");
-    const SurfaceRecord lamber = surfaceRecordFrom({1, -1, 0.0F, 0});
+    const SurfaceRecord lamber{lists.nsurf.codeAt(1), 0.0F, lists.brdfModel.codeAt(noChoice), 0};
     EXPECT_EQ(lamber.brdfModel, "");
     EXPECT_EQ(card4ALine(lamber), "2    0.000\n");
     EXPECT_EQ(card4B2Line(lamber), " 0 0.00 0.00\n");
@@ -239,10 +246,69 @@ TEST(AlbedoAndCard5Lines, WriteTextsAndRepeatCodes) {
     EXPECT_EQ(card4L1Line(albedo) + card4L2Line(albedo), "C:\\albedo\\spec_alb.dat\n5\n");
     EXPECT_EQ(card4L1Line({}) + card4L2Line({}), "\n\n");
     const std::pair<int, std::string> card5[] = {
-        {0, "    0\n"}, {1, "    1\n"}, {2, "    3\n"}, {3, "    4\n"}, {-1, "   -1\n"}};
+        {0, "    0\n"}, {1, "    1\n"}, {2, "    3\n"}, {3, "    4\n"}, {noChoice, "   -1\n"}};
     for (const auto& [index, line] : card5) {
-        EXPECT_EQ(card5Line(card5RecordFrom(index)), line) << index;
+        EXPECT_EQ(card5Line({repeatChoices().codeAt(index)}), line) << index;
     }
+}
+
+// A record as it is default-constructed is its form as it opens: each list's
+// initial item stands for the record's code.
+TEST(ChoiceTables, GiveTheRecordsTheirFormsInitialCodes) {
+    const Card1Lists& c1 = card1Lists();
+    const Card1Record card1;
+    EXPECT_EQ(c1.modtran.initialCode(), card1.modelMode);
+    EXPECT_EQ(c1.speed.initialCode(), card1.speed);
+    EXPECT_EQ(c1.atmosphericProfile.initialCode(), card1.atmosphereModel);
+    EXPECT_EQ(c1.atmosphericPath.initialCode(), card1.pathType);
+    EXPECT_EQ(c1.executionMode.initialCode(), card1.executionMode);
+    EXPECT_EQ(c1.scatteringMode.initialCode(), card1.scatteringMode);
+    EXPECT_EQ(c1.im.initialCode(), card1.im);
+    EXPECT_EQ(c1.tape6Output.initialCode(), card1.tape6Output);
+    EXPECT_EQ(c1.brdfOrLamber.initialCode(), card1.brdfOrLamber);
+
+    const Card1ALists& c1a = card1ALists();
+    const Card1ARecord card1A;
+    EXPECT_EQ(c1a.disort.initialCode(), card1A.disortFlag);
+    EXPECT_EQ(c1a.azimuth.initialCode(), card1A.azimuthFlag);
+    EXPECT_EQ(c1a.streams.initialCode(), card1A.streams);
+    EXPECT_EQ(c1a.solarIrradiance.initialCode(), card1A.solarFlag);
+    EXPECT_EQ(c1a.co2.initialCode(), card1A.co2MixingRatio);
+    EXPECT_EQ(c1a.solarFile.initialCode(), card1A.solarFileFlag);
+    EXPECT_EQ(c1a.bandModel.initialCode(), card1A.bandModelFlag);
+    EXPECT_EQ(c1a.filter.initialCode(), card1A.filterFlag);
+    EXPECT_EQ(c1a.humidity.initialCode(), card1A.humidityFlag);
+
+    const Card2Lists& c2 = card2Lists();
+    const Card2Record card2;
+    EXPECT_EQ(c2.aerosol.initialCode(), card2.aerosolModel);
+    EXPECT_EQ(c2.season.initialCode(), card2.season);
+    EXPECT_EQ(c2.background.initialCode(), card2.stratosphere);
+    EXPECT_EQ(c2.airMass.initialCode(), card2.navyAirMass);
+    EXPECT_EQ(c2.vsa.initialCode(), card2.vsa);
+
+    EXPECT_EQ(componentModelChoices().initialCode(), Card2CRecord{}.componentModel);
+    const Card4Record card4;
+    EXPECT_EQ(card4Lists().slit.initialCode(), card4.slitCode);
+    EXPECT_EQ(card4Lists().yFlag.initialCode(), card4.yFlag);
+    EXPECT_EQ(card4Lists().xFlag.initialCode(), card4.xFlag);
+    const SurfaceRecord surface;
+    EXPECT_EQ(surfaceLists().nsurf.initialCode(), surface.surfaceCount);
+    EXPECT_EQ(surfaceLists().brdfModel.initialCode(), surface.brdfModel);
+    EXPECT_EQ(repeatChoices().initialCode(), Card5Record{}.repeatCode);
+}
+
+// Opening a deck asks the tables the other way: which item shows a code.
+TEST(ChoiceTables, FindTheItemOfACodeOrLeaveItToTypedText) {
+    EXPECT_EQ(card1Lists().tape6Output.indexOf(-2), 3);
+    EXPECT_EQ(card1Lists().atmosphericPath.indexOf(3), 2);
+    EXPECT_EQ(card1Lists().speed.indexOf('M'), 1);          // the item, before typed text
+    EXPECT_EQ(card4Lists().slit.indexOf(1), std::nullopt);  // only typed text writes it
+    EXPECT_TRUE(card4Lists().slit.isShown(1));
+    EXPECT_FALSE(card4Lists().slit.isShown(9));
+    EXPECT_EQ(surfaceLists().brdfModel.indexOf("Hapke"), 4);
+    EXPECT_EQ(surfaceLists().brdfModel.indexOf("hapke"), std::nullopt);
+    EXPECT_EQ(card1ALists().co2.indexOf(365.0F), 1);
 }
 
 }  // namespace

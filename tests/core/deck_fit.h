@@ -13,6 +13,46 @@
 #include "core/cards/deck_layouts.h"
 #include "tests/common/layout_match.h"
 
+namespace tarvelin {
+
+struct DeckLayout {
+    std::string_view card;  // "1", "1A", ... "4B3", "5"
+    std::string_view layout;
+};
+
+// Every layout, in the order in which the cards stand in a deck.
+inline const std::vector<DeckLayout>& deckLayouts() {
+    using namespace layouts;
+    static const std::vector<DeckLayout> table = {
+        {"1", card1Text},
+        {"1", card1Value},
+        {"1", card1Curve},
+        {"1A", card1A},
+        {"1A1", card1A1},
+        {"1A2", card1A2},
+        {"1A3", card1A3},
+        {"2", card2},
+        {"2C", card2C},
+        {"2C1", card2C1},
+        {"3", card3},
+        {"3A1", card3A1},
+        {"3A2", card3A2},
+        {"4", card4},
+        {"4A", card4A},
+        {"4B1", card4B1},
+        {"4B2", card4B2},
+        {"4B3", card4B3FourParameters},
+        {"4B3", card4B3ThreeParameters},
+        {"4B3", card4B3RossLi},
+        {"4L1", card4L1},
+        {"4L2", card4L2},
+        {"5", card5},
+    };
+    return table;
+}
+
+}  // namespace tarvelin
+
 namespace tarvelin::test {
 
 // A text line ("%s") may hold anything, so it may stand only right after

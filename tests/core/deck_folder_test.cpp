@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "tests/common/test_folder.h"
+#include "tests/core/problem_text.h"
 
 namespace tarvelin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::problemText;
 
 TEST(DeckFolder, AWritableFolderPassesAndKeepsNoCheckFile) {
     test::TestFolder folder;
     folder.write("tape5", "kept\n");
-    EXPECT_EQ(deckFolderProblem(folder.path()), "");
+    EXPECT_EQ(problemText(resolveDeckFolder(folder.path()).problem), "");
     // Only what was there before: the check's own file is gone, tape5 untouched.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) {
@@ -47,7 +49,7 @@ TEST(DeckFolder, AFolderThatCannotHoldTheDeckIsNamedWithTheReason) {
         {"", ENOENT},
     };
     for (const Case& c : cases) {
-        const std::string problem = deckFolderProblem(c.folder);
+        const std::string problem = problemText(resolveDeckFolder(c.folder).problem);
         EXPECT_EQ(problem, "Cannot write the deck in the folder \"" + c.folder.string() +
                                "\": " + std::strerror(c.reason));
     }
@@ -55,7 +57,7 @@ TEST(DeckFolder, AFolderThatCannotHoldTheDeckIsNamedWithTheReason) {
 
 TEST(DeckFolder, ARelativeFolderIsNamedInFull) {
     test::TestFolder folder(test::TestFolder::Enter::yes);
-    const std::string problem = deckFolderProblem("missing/../gone");
+    const std::string problem = problemText(resolveDeckFolder("missing/../gone").problem);
     EXPECT_EQ(problem, "Cannot write the deck in the folder \"" +
                            (folder.path() / "gone").string() + "\": " + std::strerror(ENOENT));
 }
@@ -81,7 +83,7 @@ TEST(DeckFolder, IsResolvedOnceSoThatTheFolderCheckedIsTheFolderWrittenIn) {
 #endif
     for (const Case& c : cases) {
         const DeckFolder resolved = resolveDeckFolder(c.given);
-        EXPECT_EQ(resolved.problem, "") << c.given;
+        EXPECT_EQ(problemText(resolved.problem), "") << c.given;
         EXPECT_EQ(resolved.path, c.resolved) << c.given;
     }
 }
@@ -94,8 +96,10 @@ TEST(DeckFolder, AFolderReachedThroughALinkIsCheckedAndNamedAsItIs) {
     fs::create_directory_symlink("/sys/kernel", folder.path() / "link");
     const DeckFolder resolved = resolveDeckFolder(folder.path() / "link" / "..");
     EXPECT_EQ(resolved.path, fs::path());
-    EXPECT_EQ(resolved.problem.rfind("Cannot write the deck in the folder \"/sys\": ", 0), 0U)
-        << resolved.problem;
+    EXPECT_EQ(
+        problemText(resolved.problem).rfind("Cannot write the deck in the folder \"/sys\": ", 0),
+        0U)
+        << problemText(resolved.problem);
 }
 
 TEST(DeckFolder, ANameThatIsNotValidTextKeepsItsBytes) {
@@ -103,11 +107,11 @@ TEST(DeckFolder, ANameThatIsNotValidTextKeepsItsBytes) {
     const fs::path odd = folder.path() / "gr\xe4s \xff";
     fs::create_directory(odd);
     const DeckFolder resolved = resolveDeckFolder(odd);
-    EXPECT_EQ(resolved.problem, "");
+    EXPECT_EQ(problemText(resolved.problem), "");
     EXPECT_EQ(resolved.path, fs::canonical(odd));
-    EXPECT_EQ(deckFolderProblem(odd / "missing"), "Cannot write the deck in the folder \"" +
-                                                      (odd / "missing").string() +
-                                                      "\": " + std::strerror(ENOENT));
+    EXPECT_EQ(problemText(resolveDeckFolder(odd / "missing").problem),
+              "Cannot write the deck in the folder \"" + (odd / "missing").string() +
+                  "\": " + std::strerror(ENOENT));
 }
 #endif
 

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "core/cards/albedo_file_record.h"
 #include "core/cards/brdf_point_record.h"
@@ -18,6 +21,7 @@
 #include "core/cards/card4_record.h"
 #include "core/cards/card5_record.h"
 #include "core/cards/surface_record.h"
+#include "core/reading/deck_cards.h"
 #include "tests/common/layout_match.h"
 #include "tests/core/deck_fit.h"
 
@@ -34,12 +38,11 @@ struct LineCase {
 TEST(DeckLayouts, EveryCardLineFitsItsLayout) {
     Card1Record brdf;
     brdf.surfaceChoice = surfaceBrdf;
-    brdf.surfaceText = brdfSurfaceText;
-    Card1Record curve = card1RecordFrom({});
+    brdf.brdfOrLamber = brdfSurfaceText;
+    Card1Record curve;
     curve.surfaceChoice = surfaceIce;
-    curve.surfaceCurve = -31;
     curve.boundaryTemperature = -1e20F;  // wider than its field
-    Card1ARecord card1A = card1ARecordFrom({});
+    Card1ARecord card1A;
     card1A.solarFileFlag = card1A.solarFlag = card1A.bandModelFlag = 't';
     ProfileLevel level{{0.0F, 1013.25F, 288.15F, 50.0F, -3.4e38F, 1e-40F}, "ABH666666666666"};
     SurfaceRecord surface;
@@ -48,7 +51,7 @@ TEST(DeckLayouts, EveryCardLineFitsItsLayout) {
     point.wavelength = 0.55F;
     const LineCase cases[] = {
         {layouts::card1Text, card1Line(brdf)},
-        {layouts::card1Value, card1Line(card1RecordFrom({}))},
+        {layouts::card1Value, card1Line({})},
         {layouts::card1Curve, card1Line(curve)},
         {layouts::card1A, card1ALine(card1A)},
         {layouts::card1A1, card1AFollowOnLines(card1A).at(0)},
@@ -60,7 +63,7 @@ TEST(DeckLayouts, EveryCardLineFitsItsLayout) {
         {layouts::card3, card3Line({})},
         {layouts::card3A1, card3A1Line({})},
         {layouts::card3A2, card3A2Line({})},
-        {layouts::card4, card4Line(card4RecordFrom({}))},
+        {layouts::card4, card4Line({})},
         {layouts::card4A, card4ALine(surface)},
         {layouts::card4B1, card4B1Line(surface)},
         {layouts::card4B2, card4B2Line(surface)},
@@ -139,6 +142,36 @@ TEST(DeckLayouts, ADeckFitsOnlyWithItsLinesInCardOrder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::deckProblem(c.deck).empty(), c.fits) << c.deck;
+    }
+}
+
+// The cards in the order Modtran 4 reads them, repeated groups spread out.
+void appendCardNames(const std::vector<DeckEntry>& entries, std::vector<std::string>& names) {
+    for (const DeckEntry& entry : entries) {
+        if (const auto* card = std::get_if<CardSpec>(&entry.what)) {
+            names.push_back(card->name);
+        } else if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
+            appendCardNames(group->entries, names);
+        } else {
+            names.push_back(std::get<NotCheckedSpec>(entry.what).name);
+        }
+    }
+}
+
+// The writer's order of cards (the layouts the run and the monkey's check
+// follow) and the reader's table must agree: each card Tarvelin writes stands
+// where Modtran 4 reads it.
+TEST(DeckLayouts, ListTheCardsInTheOrderTheReaderReadsThem) {
+    std::vector<std::string> readOrder;
+    appendCardNames(modtran4Cards(), readOrder);
+    auto next = readOrder.begin();
+    for (const DeckLayout& layout : deckLayouts()) {
+        if (next != readOrder.begin() && *(next - 1) == layout.card) {
+            continue;  // another layout of the card just found
+        }
+        next = std::find(next, readOrder.end(), std::string(layout.card));
+        ASSERT_NE(next, readOrder.end()) << "Card " << layout.card << " out of the reader's order";
+        ++next;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/common/fifo_guard.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
+#include "tests/core/problem_text.h"
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
@@ -24,6 +25,8 @@
 
 namespace tarvelin {
 namespace {
+
+using test::problemText;
 
 using test::cardsRead;
 using test::listing;
@@ -697,15 +700,18 @@ TEST(DeckReaderTest, FilesThatCannotBeReadAreNamedWithTheReason) {
     DeckCollector collector(reading);
     const auto missing = folder.path() / "no-tape5";
     DeckFileResult result = readDeckFile(missing, collector);
-    EXPECT_NE(result.error.find(missing.string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find(std::strerror(ENOENT)), std::string::npos) << result.error;
+    EXPECT_NE(problemText(result.problem).find(missing.string()), std::string::npos)
+        << problemText(result.problem);
+    EXPECT_NE(problemText(result.problem).find(std::strerror(ENOENT)), std::string::npos)
+        << problemText(result.problem);
 
     result = readDeckFile(folder.path(), collector);
-    EXPECT_NE(result.error.find(std::strerror(EISDIR)), std::string::npos) << result.error;
+    EXPECT_NE(problemText(result.problem).find(std::strerror(EISDIR)), std::string::npos)
+        << problemText(result.problem);
     EXPECT_TRUE(reading.cards.empty());
 
     result = readDeckFile(folder.write("tape5", fixture("brdf_surfaces")), collector);
-    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_TRUE(problemText(result.problem).empty()) << problemText(result.problem);
     EXPECT_TRUE(result.verdict.readThroughCard5);
     EXPECT_EQ(reading.cards.size(), 14U);
 }
@@ -722,7 +728,8 @@ TEST(DeckReaderTest, OnlyARegularFileIsOpenedSoNothingWaitsForInput) {
         DeckReading reading;
         DeckCollector collector(reading);
         const DeckFileResult result = readDeckFile(path, collector);
-        EXPECT_EQ(result.error, "Cannot read the deck \"" + path.string() + "\": " + reason);
+        EXPECT_EQ(problemText(result.problem),
+                  "Cannot read the deck \"" + path.string() + "\": " + reason);
         EXPECT_TRUE(reading.cards.empty());
         EXPECT_TRUE(reading.problems.empty());
     }
@@ -770,7 +777,7 @@ TEST(DeckReaderTest, TheProgressFollowsTheReadingAndCanStopIt) {
                           [&](std::uintmax_t, std::uintmax_t) { return ++calls < 2; });
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(result.stopped);
-    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_TRUE(problemText(result.problem).empty()) << problemText(result.problem);
     EXPECT_EQ(result.verdict.cardsRead, 0) << "no verdict";
     EXPECT_FALSE(result.verdict.stop.has_value());
     EXPECT_TRUE(part.problems.empty()) << listing(part);

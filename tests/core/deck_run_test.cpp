@@ -35,11 +35,11 @@ using test::problemsFound;
     return ::testing::AssertionSuccess();
 }
 
-Card1Choices withBrdf(int brdfOrLamber) {
-    Card1Choices choices;
-    choices.surfaceChoice = surfaceBrdf;
-    choices.brdfOrLamber = brdfOrLamber;
-    return choices;
+Card1Record withBrdf(int brdfOrLamber) {
+    Card1Record card1;
+    card1.surfaceChoice = surfaceBrdf;
+    card1.brdfOrLamber = card1Lists().brdfOrLamber.codeAt(brdfOrLamber);
+    return card1;
 }
 
 // Answers every card as a user confirming each form as it opens, unless told
@@ -49,8 +49,8 @@ class ScriptedPrompter : public CardPrompter {
     std::vector<std::string> asked;
     std::vector<std::string> cancel;  // names of the forms to cancel
     std::vector<bool> brdfPointConfirmed = {true, true, true, true};
-    std::optional<Card1ARecord> card1ARecord = card1ARecordFrom(Card1AChoices{});
-    SurfaceRecord surfaceRecord = surfaceRecordFrom({});
+    std::optional<Card1ARecord> card1ARecord = Card1ARecord{};
+    SurfaceRecord surfaceRecord;
 
     std::optional<Card1ARecord> card1A(int scatteringMode) override {
         asked.push_back("1A/" + std::to_string(scatteringMode));
@@ -110,10 +110,10 @@ class ScriptedPrompter : public CardPrompter {
 
 class DeckRunTest : public ::testing::Test {
   protected:
-    std::string run(const Card1Choices& choices, ScriptedPrompter& prompter) {
+    std::string run(const Card1Record& card1, ScriptedPrompter& prompter) {
         DeckFile deck(directory / "tape5");
         EXPECT_TRUE(deck.open()) << deck.error();
-        EXPECT_TRUE(writeDeck(deck, card1RecordFrom(choices), prompter)) << deck.error();
+        EXPECT_TRUE(writeDeck(deck, card1, prompter)) << deck.error();
         return folder.read("tape5");
     }
 
@@ -124,7 +124,7 @@ class DeckRunTest : public ::testing::Test {
 TEST_F(DeckRunTest, DefaultRunWritesTheSixLineDeck) {
     ScriptedPrompter prompter;
     EXPECT_EQ(
-        run(Card1Choices{}, prompter),
+        run(Card1Record{}, prompter),
         nativeLineEnds(
             "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
             "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
@@ -141,7 +141,7 @@ TEST_F(DeckRunTest, CancelledFormsLeaveOnlyTheirOwnLinesOut) {
     prompter.card1ARecord.reset();  // dismissed: written as the form opened
     prompter.cancel = {"2", "3", "4", "5"};
     EXPECT_EQ(
-        run(Card1Choices{}, prompter),
+        run(Card1Record{}, prompter),
         nativeLineEnds(
             "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
             "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"));
@@ -151,19 +151,19 @@ TEST_F(DeckRunTest, CancelledFormsLeaveOnlyTheirOwnLinesOut) {
 
 TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
     struct Case {
-        Card1Choices choices;
+        Card1Record card1;
         std::vector<std::string> asked;
         // How Modtran 4 reads the deck.
         const char* cards;
         std::vector<std::string> problems;
     };
     auto choices = [](int profile, int im, int execution, int surface, int brdfOrLamber) {
-        Card1Choices c;
-        c.atmosphericProfile = profile;
+        Card1Record c;
+        c.atmosphereModel = profile;
         c.im = im;
         c.executionMode = execution;
         c.surfaceChoice = surface;
-        c.brdfOrLamber = brdfOrLamber;
+        c.brdfOrLamber = card1Lists().brdfOrLamber.codeAt(brdfOrLamber);
         return c;
     };
     const char* const plain = "1:1 1A:2 2:3 3:4 4:5 5:6";
@@ -214,7 +214,7 @@ TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;
-        const std::string deck = run(c.choices, prompter);
+        const std::string deck = run(c.card1, prompter);
         EXPECT_EQ(prompter.asked, c.asked);
         EXPECT_TRUE(readsAs(deck, c.cards, c.problems)) << deck;
     }
@@ -222,14 +222,11 @@ TEST_F(DeckRunTest, AsksForEachStepOnlyUnderItsCondition) {
 
 TEST_F(DeckRunTest, WritesTheFollowOnLinesOfCard1AInOrder) {
     ScriptedPrompter prompter;
-    Card1AChoices choices;
-    choices.solarIrradiance = 1;
-    choices.solarFile = 1;
-    choices.bandModel = 1;
-    choices.filter = 1;
-    prompter.card1ARecord = card1ARecordFrom(choices);
+    Card1ARecord card1A;
+    card1A.solarFlag = card1A.solarFileFlag = card1A.bandModelFlag = card1A.filterFlag = 't';
+    prompter.card1ARecord = card1A;
     prompter.cancel = {"2", "3", "4", "5"};
-    Card1Choices card1;
+    Card1Record card1;
     card1.scatteringMode = 1;
     const std::string deck = run(card1, prompter);
     EXPECT_NE(deck.find(nativeLineEnds("0.000\n1\nDATA/BMP99_01.BIN\nf.flt\n")), std::string::npos)
@@ -238,7 +235,7 @@ TEST_F(DeckRunTest, WritesTheFollowOnLinesOfCard1AInOrder) {
     EXPECT_TRUE(readsAs(deck, "1:1 1A:2 1A1:3 1A2:4 1A3:5 2:-!", {"error end-of-file 6:0 2"}));
 
     ScriptedPrompter cancelled;
-    cancelled.card1ARecord = card1ARecordFrom(choices);
+    cancelled.card1ARecord = card1A;
     cancelled.cancel = {"1A3", "2", "3", "4", "5"};
     const std::string noFilter = run(card1, cancelled);
     EXPECT_EQ(noFilter.substr(deck.find(nativeLineEnds("0.000\n1\n"))),
@@ -250,8 +247,8 @@ TEST_F(DeckRunTest, WritesTheFollowOnLinesOfCard1AInOrder) {
 TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
     ScriptedPrompter prompter;
     prompter.cancel = {"3", "4", "5"};
-    Card1Choices horizontal;
-    horizontal.atmosphericProfile = 0;
+    Card1Record horizontal;
+    horizontal.atmosphereModel = 0;
     const std::string deck = run(horizontal, prompter);
     EXPECT_NE(deck.find(nativeLineEnds("0.00000\n    1    0    0t\n     1.000 2.00e+000 3.00e+000 "
                                        "4.00e+000 5.00e+000 6.00e+000ABH666666666666\n")),
@@ -265,7 +262,7 @@ TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
 
 TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
     ScriptedPrompter prompter;
-    prompter.surfaceRecord = surfaceRecordFrom({0, 4, 288.0F, 3});
+    prompter.surfaceRecord = {1, 288.0F, "Hapke", 3};
     prompter.brdfPointConfirmed = {true, false, true};
     prompter.cancel = {"5"};
     const std::string deck = run(withBrdf(0), prompter);
@@ -281,7 +278,7 @@ TEST_F(DeckRunTest, BrdfBranchWritesOneLinePerConfirmedGridPoint) {
                         {"error end-of-file 11:0 4B3"}));
 
     ScriptedPrompter noPoints;
-    noPoints.surfaceRecord = surfaceRecordFrom({0, 0, 0.0F, 0});
+    noPoints.surfaceRecord = {1, 0.0F, "Walthall", 0};
     const std::string empty = run(withBrdf(0), noPoints);
     EXPECT_NE(empty.find(nativeLineEnds("Walthall\n 0 0.00 0.00\n    0\n")), std::string::npos)
         << empty;
@@ -308,10 +305,10 @@ TEST_F(DeckRunTest, LamberBranchAndCancelledSurfaceForm) {
 
 TEST_F(DeckRunTest, SecondRunReplacesTheFirst) {
     ScriptedPrompter first;
-    run(Card1Choices{}, first);
+    run(Card1Record{}, first);
     ScriptedPrompter second;
     second.cancel = {"2", "3", "4", "5"};
-    Card1Choices ice;
+    Card1Record ice;
     ice.surfaceChoice = surfaceIce;
     const std::string deck = run(ice, second);
     EXPECT_EQ(std::count(deck.begin(), deck.end(), '\n'), 2) << deck;
@@ -344,7 +341,7 @@ TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
     DeckFile deck(directory / "tape5");
     ASSERT_TRUE(deck.open()) << deck.error();
     ScriptedPrompter prompter;
-    EXPECT_FALSE(writeDeck(deck, card1RecordFrom(Card1Choices{}), prompter));
+    EXPECT_FALSE(writeDeck(deck, Card1Record{}, prompter));
     EXPECT_NE(deck.error().find(std::strerror(ENOSPC)), std::string::npos) << deck.error();
     EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
 }
@@ -353,8 +350,8 @@ TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard
 #ifdef _WIN32
     GTEST_SKIP() << "a file size limit is set on POSIX systems only";
 #else
-    Card1Choices horizontal;
-    horizontal.atmosphericProfile = 0;
+    Card1Record horizontal;
+    horizontal.atmosphereModel = 0;
     const std::vector<ProfileLevel> threeLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"},
                                                    {{7, 8, 9, 10, 11, 12}, "ABH666666666666"},
                                                    {{13, 14, 15, 16, 17, 18}, "ABH666666666666"}};
@@ -373,7 +370,7 @@ TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard
     bool written = true;
     {
         test::FileSizeLimit limit(full);
-        written = writeDeck(deck, card1RecordFrom(horizontal), prompter);
+        written = writeDeck(deck, horizontal, prompter);
     }
     EXPECT_FALSE(written);
     EXPECT_NE(deck.error().find("Cannot write to the deck file"), std::string::npos)

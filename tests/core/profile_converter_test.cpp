@@ -6,6 +6,7 @@
 #include "tests/common/file_size_limit.h"
 #include "tests/common/pipe_writer.h"
 #include "tests/common/test_folder.h"
+#include "tests/core/problem_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 const std::string sampleSource = "1013.25 0.0 288.15 50\n";
 const std::string sampleConverted =
     "     0.000  1.01e+003  2.88e+002  5.00e+001 0.00e+000  0.00e+000ABH666666666666\n";
+
+using test::problemText;
 
 std::string repeated(const std::string& text, int times) {
     std::string result;
@@ -110,7 +113,7 @@ TEST_F(ProfileConverterTest, WritesOneCard2C1LineForEveryLevelLine) {
     for (const Case& c : cases) {
         const std::string source = write("prof.txt", c.source);
         const ProfileConversion result = convertProfile(source, path("nprof.txt"), c.model);
-        EXPECT_EQ(result.error, "") << c.what;
+        EXPECT_EQ(problemText(result.problem), "") << c.what;
         EXPECT_EQ(result.levelCount, static_cast<int>(c.converted.size() / sampleConverted.size()))
             << c.what;
         EXPECT_EQ(contents(path("nprof.txt")), test::nativeLineEnds(c.converted)) << c.what;
@@ -144,7 +147,7 @@ TEST_F(ProfileConverterTest, NamesTheFirstLineThatIsNotFourNumbersAndWritesNothi
         const ProfileConversion result = convertProfile(source, path("nprof.txt"), 6);
         std::string expected = message;
         expected.replace(expected.find("%s"), 2, quoted(source));
-        EXPECT_EQ(result.error, expected);
+        EXPECT_EQ(problemText(result.problem), expected);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(fs::exists(path("nprof.txt"))) << text;
     }
@@ -182,11 +185,13 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         const ProfileConversion result = convertProfile(c.source, path("nout.txt"), 6, &progress);
         const auto readAfter = bytesReadByProcess();
         const std::string start = "Line 1 of the profile file " + quoted(c.source) + " ";
-        EXPECT_EQ(result.error.substr(0, start.size()), start) << c.source;
-        EXPECT_NE(result.error.find(c.problem), std::string::npos) << result.error;
-        EXPECT_TRUE(std::none_of(result.error.begin(), result.error.end(), [](char byte) {
-            return byte >= 0 && byte < ' ';
-        })) << result.error;
+        EXPECT_EQ(problemText(result.problem).substr(0, start.size()), start) << c.source;
+        EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos)
+            << problemText(result.problem);
+        EXPECT_TRUE(std::none_of(problemText(result.problem).begin(),
+                                 problemText(result.problem).end(),
+                                 [](char byte) { return byte >= 0 && byte < ' '; }))
+            << problemText(result.problem);
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
@@ -226,7 +231,7 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
         const ProfileConversion result = convertProfile(source, target, 6, &progress);
         std::string expected = c.error;
         expected.replace(expected.find("%s"), 2, quoted(source));
-        EXPECT_EQ(result.error, expected) << c.what;
+        EXPECT_EQ(problemText(result.problem), expected) << c.what;
         EXPECT_EQ(result.cancelled, c.cancel) << c.what;
         EXPECT_EQ(result.levelCount, 0) << c.what;
         EXPECT_EQ(contents(target), "earlier\n") << c.what;
@@ -236,7 +241,7 @@ TEST_F(ProfileConverterTest, KeepsAnEarlierConvertedFileUnlessTheWholeSourceConv
     const std::string source = write("prof.txt", goodSource);
     ConversionProgress progress;
     const ProfileConversion result = convertProfile(source, target, 6, &progress);
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(problemText(result.problem), "");
     EXPECT_EQ(result.levelCount, 3000);
     EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, 3000)));
     EXPECT_EQ(files(), sourceAndTarget);
@@ -274,7 +279,7 @@ TEST_F(ProfileConverterTest, NamesAFileThatCannotBeReadOrWrittenAndWhy) {
 #endif
     for (const Case& c : cases) {
         const ProfileConversion result = convertProfile(c.source, c.target, 6);
-        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(problemText(result.problem), c.error);
         EXPECT_EQ(result.levelCount, 0);
     }
     EXPECT_FALSE(fs::exists(path("nmissing.txt")));
@@ -287,7 +292,7 @@ TEST_F(ProfileConverterTest, ReadsTheConvertedLevelsBackForTheDeck) {
     ASSERT_EQ(convertProfile(source, target, 6).levelCount, 2);
 
     const ConvertedProfile read = readConvertedProfile(target, 2);
-    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(problemText(read.problem), "");
     ASSERT_EQ(read.levels.size(), 2U);
     const float expected[2][6] = {{0.0F, 1010.0F, 288.0F, 50.0F, 0.0F, 0.0F},
                                   {2.0F, -150.0F, 0.3F, 0.5F, 0.0F, 0.0F}};
@@ -320,11 +325,11 @@ TEST_F(ProfileConverterTest, ReportsAConvertedFileThatDoesNotHoldItsLevels) {
     for (const auto& [text, error] : cases) {
         write("nprof.txt", text);
         const ConvertedProfile read = readConvertedProfile(file, 2);
-        EXPECT_EQ(read.error, error);
+        EXPECT_EQ(problemText(read.problem), error);
         EXPECT_TRUE(read.levels.empty());
     }
     EXPECT_EQ(
-        readConvertedProfile(missing, 1).error,
+        problemText(readConvertedProfile(missing, 1).problem),
         "Cannot open the converted profile file " + quoted(missing) + ": " + std::strerror(ENOENT));
 }
 
@@ -348,9 +353,9 @@ TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConverte
         const auto writtenBefore = bytesWrittenByProcess();
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
         const auto writtenAfter = bytesWrittenByProcess();
-        EXPECT_EQ(result.error, "The profile " + quoted(source) + " has " +
-                                    std::to_string(c.levels) +
-                                    " levels; Card 2C takes 1 to 36 levels.")
+        EXPECT_EQ(problemText(result.problem), "The profile " + quoted(source) + " has " +
+                                                   std::to_string(c.levels) +
+                                                   " levels; Card 2C takes 1 to 36 levels.")
             << c.what;
         EXPECT_EQ(result.levelCount, c.levels) << c.what;
         EXPECT_FALSE(result.cancelled);
@@ -365,7 +370,7 @@ TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConverte
     for (const int levels : {1, 36}) {
         const std::string source = write("prof.txt", repeated(sampleSource, levels));
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(problemText(result.problem), "");
         EXPECT_EQ(result.levelCount, levels);
         EXPECT_EQ(contents(target), test::nativeLineEnds(repeated(sampleConverted, levels)));
     }
@@ -386,9 +391,9 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItself) {
     const std::set<std::string> before = files();
     for (const std::string& target : targets) {
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(result.error, "The converted profile file " + quoted(target) +
-                                    " is the profile file " + quoted(source) +
-                                    " itself: converting would overwrite the profile");
+        EXPECT_EQ(problemText(result.problem),
+                  "The converted profile file " + quoted(target) + " is the profile file " +
+                      quoted(source) + " itself: converting would overwrite the profile");
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_EQ(contents(source), sampleSource) << target;
         EXPECT_EQ(files(), before) << target;
@@ -430,13 +435,13 @@ TEST_F(ProfileConverterTest, ReplacesTheFileALinkNamesInOneStepAndKeepsTheLink) 
         const std::string link = path(c.links.front().name);
         const std::set<std::string> before = files();
 
-        EXPECT_NE(convertProfile(bad, link, 6, nullptr, card2CLevels).error, "");
+        EXPECT_NE(problemText(convertProfile(bad, link, 6, nullptr, card2CLevels).problem), "");
         EXPECT_EQ(fs::exists(path(c.replaced)), c.existed) << c.what;
         EXPECT_EQ(contents(path(c.replaced)), c.existed ? "earlier\n" : "") << c.what;
         EXPECT_EQ(files(), before) << c.what;
 
         const ProfileConversion result = convertProfile(good, link, 6, nullptr, card2CLevels);
-        EXPECT_EQ(result.error, "") << c.what;
+        EXPECT_EQ(problemText(result.problem), "") << c.what;
         EXPECT_EQ(contents(path(c.replaced)), sampleConverted) << c.what;
         for (const Link& kept : c.links) {
             EXPECT_TRUE(fs::is_symlink(directory / kept.name)) << c.what;
@@ -461,9 +466,10 @@ TEST_F(ProfileConverterTest, RefusesATargetThatIsNotAPlainFileWithoutOpeningIt) 
     for (const std::string& target :
          {std::string("/dev/null"), path("npipe.txt"), path("nfolder.txt"), path("nnull.txt")}) {
         const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(result.error, "The converted profile file " + quoted(target) +
-                                    " is not a plain file: a converted profile replaces only a "
-                                    "plain file");
+        EXPECT_EQ(problemText(result.problem),
+                  "The converted profile file " + quoted(target) +
+                      " is not a plain file: a converted profile replaces only a "
+                      "plain file");
         EXPECT_EQ(files(), before) << target;
     }
     EXPECT_TRUE(fs::is_symlink(directory / "nnull.txt"));
@@ -496,8 +502,8 @@ TEST_F(ProfileConverterTest, AWriteOrCloseThatFailsLeavesTheEarlierConvertedFile
             test::FileSizeLimit full(c.limit);
             result = convertProfile(source, target, 6, nullptr, c.accepted);
         }
-        EXPECT_EQ(result.error, "Cannot write the converted profile file " + quoted(target) + ": " +
-                                    std::strerror(EFBIG))
+        EXPECT_EQ(problemText(result.problem), "Cannot write the converted profile file " +
+                                                   quoted(target) + ": " + std::strerror(EFBIG))
             << c.what;
         EXPECT_EQ(result.levelCount, 0) << c.what;
         EXPECT_EQ(contents(target), "earlier\n") << c.what;
@@ -524,7 +530,7 @@ TEST_F(ProfileConverterTest, ACancelEndsAConversionWaitingForAPipeAndChangesNoth
         ASSERT_EQ(conversion.wait_for(500ms), std::future_status::ready) << what;
         const ProfileConversion result = conversion.get();
         EXPECT_TRUE(result.cancelled) << what;
-        EXPECT_EQ(result.error, cancelledConversionProblem(pipe.string())) << what;
+        EXPECT_EQ(problemText(result.problem), cancelledConversionProblem(pipe).text()) << what;
         EXPECT_EQ(contents(target), "earlier\n") << what;
         EXPECT_EQ(files(), before) << what;
     };

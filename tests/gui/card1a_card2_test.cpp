@@ -82,6 +82,8 @@ TEST(Card1AForm, ConfirmedFormGivesItsCardLine) {
 
 TEST(Card1AForm, TextsGoToTheRecordInTheSystemEncodingAndTypedListsCountAsUnchosen) {
     Card1AForm form(1);
+    // Six bytes in UTF-8; a code page without these characters cannot carry them.
+    const std::optional<std::string> ozone = toDeckText(QStringLiteral("臭氧"));
     ModalScript script;
     script.then([](QWidget* window) {
         typeInto(control<ChoiceList>(window, "Numbers of Scattering Stream:"), "8");
@@ -96,14 +98,23 @@ TEST(Card1AForm, TextsGoToTheRecordInTheSystemEncodingAndTypedListsCountAsUnchos
         QApplication::sendEvent(ozone, &input);
         pressKey(window, Qt::Key_Return);
     });
+    if (!ozone) {
+        // Refused with a message, never written as "??".
+        script.then(expectMessage("cannot carry")).then([](QWidget* window) {
+            pressKey(window, Qt::Key_Escape);
+        });
+        EXPECT_EQ(form.openModal(), FormResult::Cancelled);
+        EXPECT_TRUE(script.finished());
+        return;
+    }
     EXPECT_EQ(form.openModal(), FormResult::Confirmed);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(form.record().streams, 2);
     EXPECT_EQ(form.record().filterFlag, 'f');
     EXPECT_EQ(card1ALine(form.record()).substr(10, 10), " 365.00000");
-    // Six bytes in UTF-8; a code page without these characters has "??".
-    const std::string ozone = toSystemText("臭氧");
-    EXPECT_EQ(form.record().ozoneText, std::string(10 - ozone.size(), ' ') + ozone);
+    EXPECT_EQ(form.record().ozoneText, *ozone);
+    EXPECT_EQ(card1ALine(form.record()).substr(30, 10),
+              std::string(10 - ozone->size(), ' ') + *ozone);
 }
 
 TEST(Card1AForm, CancelButtonDoesNothingWhileEscapeDismisses) {
@@ -150,7 +161,7 @@ TEST(FilterFileForm, BrowseStoresTheChosenPathAndACancelledChooserChangesNothing
     EXPECT_EQ(form.openModal(), FormResult::Confirmed);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(afterCancel, "typed.flt");
-    EXPECT_EQ(form.fileName(), toSystemText(QDir::toNativeSeparators(chosen)));
+    EXPECT_EQ(form.record(), toDeckText(QDir::toNativeSeparators(chosen)));
     EXPECT_EQ(QDir::currentPath(), workingDirectory);
 }
 

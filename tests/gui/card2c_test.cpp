@@ -112,7 +112,7 @@ TEST_F(Card2CFormTest, RefusesALevelCountOutside1To36UntilACorrectedFileConfirms
 
     const Card2CRecord& record = form.record();
     EXPECT_EQ(card2CLine(record), "   36    0    0my profile\n");
-    EXPECT_EQ(record.convertedPath, toSystemText(folder.filePath("nprof.txt")));
+    EXPECT_EQ(record.convertedPath, pathFromText(folder.filePath("nprof.txt")));
     ASSERT_EQ(record.levels.size(), 36U);
     EXPECT_EQ(card2C1Line(record.levels[35]),
               "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH111111111111\n");
@@ -308,7 +308,7 @@ TEST_F(Card2CFormTest, EscCancelsAConversionWaitingForAPipeWithNoWriter) {
     EXPECT_TRUE(script.finished());
     cancel.expectTookUnderHalfASecond();
     EXPECT_EQ(form.record().levelCount, 2);
-    EXPECT_EQ(form.record().convertedPath, toSystemText(folder.filePath("nprof.txt")));
+    EXPECT_EQ(form.record().convertedPath, pathFromText(folder.filePath("nprof.txt")));
     // The conversion left behind still waits in the open of the pipe; let go,
     // it ends without reading and without a trace.
     EXPECT_TRUE(test::releaseWaitingReader(pipe.toStdString()));

@@ -27,24 +27,30 @@ namespace {
 
 using namespace tarvelin::test;
 
+const ChoiceTable<int>& seasons() {
+    static const ChoiceTable<int> table({{"Spring_Summer", 1}, {"Fall_Winter", 2}}, 0, 1);
+    return table;
+}
+
 class SampleForm : public CardForm {
   public:
     SampleForm() : CardForm("Sample") {
-        list = addChoice("Season:", {"Spring_Summer", "Fall_Winter"}, 1);
+        list = addChoice("Season:", seasons(), &season);
         auto* countField = addField("Count:");
         auto* factorField = addField("Factor:");
         auto* nameField = addField("Name:");
         addButton("NEXT", ButtonRole::Confirm);
         addButton("Cancel", ButtonRole::Cancel);
-        storeInteger(countField, &count);
-        storeRealWithin(factorField, &factor, 1.0F, 200.0F);
-        storeText(nameField, &name);
+        bindField(countField, &count);
+        bindFieldWithin(factorField, &factor, 1.0F, 200.0F);
+        bindField(nameField, &name);
     }
     bool confirmStep() override {
         ++confirmSteps;
         return true;
     }
-    ChoiceList* list;
+    CodedChoiceList<int>* list;
+    int season = -1;  // stored from the list when confirmed
     std::int32_t count = 7;
     float factor = 1.5F;
     std::string name = "x";
@@ -74,6 +80,37 @@ TEST(ChoiceList, TypingLeavesNoItemSelectedEvenWhenTheTextIsAnItem) {
     form.list->choose(-1);
     EXPECT_EQ(form.list->choiceIndex(), -1);
     EXPECT_EQ(form.list->currentText(), "");
+}
+
+TEST(ChoiceList, StoresTheCodeOfItsItemWhenConfirmedAndShowsACode) {
+    SampleForm form;
+    ModalScript script;
+    script
+        .then([](QWidget* window) {
+            auto* list = control<QComboBox>(window, "Season:");
+            clickListArrow(list);
+            clickPopupItem(list, 0);
+            pressKey(window, Qt::Key_Return);
+        })
+        .then([&](QWidget* window) {
+            typeInto(control<ChoiceList>(window, "Season:"), "Fall_Winter");
+            pressKey(window, Qt::Key_Return);
+        });
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_EQ(form.season, 1);
+    EXPECT_EQ(form.openModal(), FormResult::Confirmed);
+    EXPECT_EQ(form.season, 0);  // typed text stands for the table's typed code
+    EXPECT_TRUE(script.finished());
+
+    // The other way, as when a deck is opened.
+    EXPECT_TRUE(form.list->showCode(2));
+    EXPECT_EQ(form.list->choiceIndex(), 1);
+    EXPECT_TRUE(form.list->showCode(0));
+    EXPECT_EQ(form.list->choiceIndex(), -1);
+    EXPECT_EQ(form.list->currentText(), "0");
+    EXPECT_EQ(form.list->code(), 0);
+    EXPECT_FALSE(form.list->showCode(5));  // no item and no typed text stands for 5
+    EXPECT_EQ(form.list->currentText(), "0");
 }
 
 TEST(CardForm, PastedTextIsCutAtItsFirstLineBreak) {

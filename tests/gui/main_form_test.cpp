@@ -167,7 +167,7 @@ TEST_F(MainFormTest, OpensWithTheCard1ChoicesItsButtonsAndItsFrame) {
         EXPECT_FALSE(surface->isChecked()) << surface->text().toStdString();
     }
     EXPECT_EQ(form().findChildren<QRadioButton*>().size(), 13);
-    EXPECT_EQ(form().surfaceChoice(), 13);
+    EXPECT_EQ(form().record().surfaceChoice, 13);
     EXPECT_FALSE(button("确定")->isEnabled());
     EXPECT_TRUE(button("确定")->isDefault());
     EXPECT_TRUE(button("NEXT")->isEnabled());
@@ -247,7 +247,7 @@ TEST_F(MainFormTest, SurfaceButtonsSetTheChoiceAndEnableItsControls) {
         for (const char* name : c.clicks) {
             choose(radio(name));
         }
-        EXPECT_EQ(form().surfaceChoice(), c.surfaceChoice) << c.clicks[1];
+        EXPECT_EQ(form().record().surfaceChoice, c.surfaceChoice) << c.clicks[1];
         EXPECT_EQ(control<ChoiceList>(&form(), "BRDF")->isEnabled(), c.listEnabled) << c.clicks[1];
         EXPECT_EQ(field("Value")->isEnabled(), c.valueEnabled) << c.clicks[1];
         EXPECT_TRUE(radio(c.clicks[1])->isChecked());
@@ -265,7 +265,7 @@ TEST_F(MainFormTest, ClearingTheBoundaryTemperatureIsReportedAtOnce) {
 
     // Typing a value stores it keystroke by keystroke.
     typeInto(field("Boundary Temp:"), "300");
-    EXPECT_EQ(form().card1Choices().boundaryTemperature, 300.0F);
+    EXPECT_EQ(form().record().boundaryTemperature, 300.0F);
 }
 
 TEST_F(MainFormTest, AnUnreadableAlbedoIsReportedOnceWhenTheFieldIsLeft) {
@@ -276,7 +276,7 @@ TEST_F(MainFormTest, AnUnreadableAlbedoIsReportedOnceWhenTheFieldIsLeft) {
     QTest::qWait(100);  // a second report would show up here as unexpected
     EXPECT_TRUE(script.finished()) << script.unexpected().size();
     EXPECT_EQ(form().focusWidget(), field("Value"));
-    EXPECT_EQ(form().card1Choices().albedoValue, 0.0F);
+    EXPECT_EQ(form().record().albedoValue, 0.0F);
 
     // The platform gives the focus back to the window once the message closes.
     QApplication::setActiveWindow(&form());
@@ -284,7 +284,7 @@ TEST_F(MainFormTest, AnUnreadableAlbedoIsReportedOnceWhenTheFieldIsLeft) {
     typeInto(field("Value"), "0.25");
     pressKey(&form(), Qt::Key_Tab);
     EXPECT_TRUE(none.finished());
-    EXPECT_EQ(form().card1Choices().albedoValue, 0.25F);
+    EXPECT_EQ(form().record().albedoValue, 0.25F);
 }
 
 TEST_F(MainFormTest, AClickOnNextThatReportsTheAlbedoStartsNoRunAndLeavesNextUp) {
@@ -391,7 +391,7 @@ TEST_F(MainFormTest, CancelEscapeAndTheCloseBoxEndWithoutStoring) {
         }
         EXPECT_FALSE(form().isVisible()) << way;
         EXPECT_EQ(form().result(), QDialog::Rejected) << way;
-        EXPECT_EQ(form().card1Choices().albedoValue, 0.0F) << way;
+        EXPECT_EQ(form().record().albedoValue, 0.0F) << way;
     }
 }
 
@@ -808,16 +808,16 @@ TEST_F(MainFormTest, AboutOpensFromTheKeyboardAloneAndNothingTypedIsLost) {
         // Not yet stored: the field stores when left, after the About box.
         {"Value", named<QLineEdit>("Value"), "0.5", Qt::Key_Menu, Qt::NoModifier,
          [](MainFormTest& t) {
-             EXPECT_EQ(t.form().card1Choices().albedoValue, 0.0F);
+             EXPECT_EQ(t.form().record().albedoValue, 0.0F);
              pressKey(&t.form(), Qt::Key_Tab);
-             EXPECT_EQ(t.form().card1Choices().albedoValue, 0.5F);
+             EXPECT_EQ(t.form().record().albedoValue, 0.5F);
          }},
         // Typing goes on where it stopped.
         {"Boundary Temp:", named<QLineEdit>("Boundary Temp:"), "28", Qt::Key_F10, Qt::ShiftModifier,
          [](MainFormTest& t) {
              QTest::keyClicks(t.form().focusWidget(), "8.15");
              EXPECT_EQ(t.field("Boundary Temp:")->text(), "288.15");
-             EXPECT_EQ(t.form().card1Choices().boundaryTemperature, 288.15F);
+             EXPECT_EQ(t.form().record().boundaryTemperature, 288.15F);
          }},
         // A typed list text stays typed: no item is chosen.
         {"Execution Mode:", named<ChoiceList>("Execution Mode:"), "Radiance", Qt::Key_Menu,

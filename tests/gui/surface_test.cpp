@@ -262,7 +262,7 @@ TEST_F(AlbedoFileFormTest, BrowseStoresTheFileAndShowsStoredValues) {
     typeInto(curveField(), "7");
     pressKey(&form, Qt::Key_Return);
     ASSERT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(form.record().fileName, toSystemText(QDir::toNativeSeparators(albedoFile)));
+    EXPECT_EQ(form.record().fileName, toDeckText(QDir::toNativeSeparators(albedoFile)));
     EXPECT_EQ(form.record().curve, "7");
 }
 
