@@ -30,6 +30,14 @@ QString checkMenuText() {
     return QStringLiteral("Chec&k tape5");
 }
 
+QString deckLinesMenuText() {
+    return QStringLiteral("Show &deck lines");
+}
+
+QString checkLinkText() {
+    return QStringLiteral("Check tape5");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }
