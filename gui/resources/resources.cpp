@@ -30,8 +30,9 @@ QString checkMenuText() {
     return QStringLiteral("Chec&k tape5");
 }
 
+// As the user sees it, without an accelerator of its own.
 QString deckLinesMenuText() {
-    return QStringLiteral("Show &deck lines");
+    return QStringLiteral("Show deck lines");
 }
 
 QString checkLinkText() {

@@ -382,7 +382,7 @@ TEST_F(DeckLinesPreviewTest, ErrorsAndWarningsAreMarkedWhereTheyStandInTheLines)
 TEST_F(DeckLinesPreviewTest, HidingTheLinesIsRememberedAcrossARestart) {
     auto toggle = [](MainForm& window) {
         for (QAction* action : window.actions()) {
-            if (action->text() == "Show &deck lines") {
+            if (action->text() == "Show deck lines") {
                 return action;
             }
         }

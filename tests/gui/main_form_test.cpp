@@ -606,7 +606,7 @@ TEST_F(MainFormTest, TheCheckWindowStaysUsableAndTrueWhileTheCardFormsRun) {
 
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
-const QString deckLinesItem = QStringLiteral("Show &deck lines");
+const QString deckLinesItem = QStringLiteral("Show deck lines");
 const QStringList windowItems = {aboutItem, checkItem, deckLinesItem};
 
 #ifdef _WIN32
