@@ -340,6 +340,20 @@ TEST_F(DeckLinesPreviewTest, TheFocusedFieldIsMarkedAndThePreviewIsNeverTabbedTo
         const QTextCursor mark = view(window, "Deck lines")->extraSelections().at(0).cursor;
         EXPECT_EQ(mark.selectionStart(), 30);
         EXPECT_EQ(mark.selectionEnd(), 40);
+        // The ruler's "1" of column 31 stands over the mark's first column.
+        auto* ruler = control<QLabel>(window, "Deck columns");
+        const QStringList rows = ruler->text().split('\n');
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].mid(28, 3), " 3 ");
+        EXPECT_EQ(rows[1].mid(28, 3), "901");
+        auto* lines = view(window, "Deck lines");
+        QTextCursor column31 = mark;
+        column31.setPosition(mark.selectionStart());
+        const int linesX =
+            lines->viewport()->mapTo(window, lines->cursorRect(column31).topLeft()).x();
+        const int rulerX = ruler->mapTo(window, ruler->contentsRect().topLeft()).x() +
+                           ruler->fontMetrics().horizontalAdvance(rows[1].left(30));
+        EXPECT_NEAR(rulerX, linesX, 1);
         pressKey(window, Qt::Key_Tab);
         EXPECT_EQ(view(window, "Deck lines")->extraSelections().at(0).cursor.selectedText(), "t");
         EXPECT_EQ(field->text(), "YFLAG (A1, column 41)");
