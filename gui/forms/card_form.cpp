@@ -454,6 +454,13 @@ void CardForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+CardForm::~CardForm() {
+    // QDialog's destructor hides the form, which moves the focus: by then the
+    // controls this watch walks are gone.
+    disconnect(focusWatch_);
+    preview_ = nullptr;
+}
+
 void CardForm::addDeckLinesPreview() {
     preview_ = new DeckLinesPreview(this);
     preview_->setVisible(deckLinesShown());
@@ -465,7 +472,7 @@ void CardForm::addDeckLinesPreview() {
     // After the change is done: a click on a surface button reaches its
     // form's handler after the button's own signals.
     connect(previewTimer_, &QTimer::timeout, this, &CardForm::updateDeckLines);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QWidget* control : formOrder_) {
             if (isPartOf(now, control)) {
                 focusedControl_ = control;

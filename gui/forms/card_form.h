@@ -51,6 +51,7 @@ class CardForm : public QDialog {
     Q_OBJECT
   public:
     explicit CardForm(const QString& caption, QWidget* parent = nullptr);
+    ~CardForm() override;
 
     // Opens modally over its parent window and those that window stands over
     // (a form with no parent blocks no other window); Esc and the close box
@@ -202,6 +203,7 @@ class CardForm : public QDialog {
     QTimer* previewTimer_ = nullptr;
     std::vector<std::pair<QWidget*, DeckField>> deckFields_;
     QWidget* focusedControl_ = nullptr;  // the control of the form that had the focus last
+    QMetaObject::Connection focusWatch_;
     // The lines read last and their reading: a change that leaves the lines
     // as they were (the focus moving) reads nothing.
     std::string readLines_;
