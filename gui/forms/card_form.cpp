@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/text/numbers.h"
 #include "gui/forms/file_chooser.h"
@@ -264,7 +265,11 @@ bool CardForm::storeOne(const StoredField& stored) {
                 return true;
             },
             [&](float* value) {
-                const auto read = readReal(text);
+                // A field still showing its stored value keeps that value
+                // whole: six significant digits on show lose none of it.
+                const bool untouched =
+                    std::isfinite(*value) && field->text() == shownText(showReal(*value));
+                const auto read = untouched ? std::optional<float>(*value) : readReal(text);
                 if (!read) {
                     reportUnreadable(field, tr("Please enter a number in \"%1\".").arg(name));
                     return false;

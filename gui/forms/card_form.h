@@ -167,6 +167,15 @@ class RecordForm : public CardForm {
 
     const Record& record() const { return record_; }
 
+    // Shows `record` instead of the form's initial values (a deck opened
+    // into the forms): what the form set up as it was built gives way
+    // wherever the record's value can be shown.
+    void openWith(const Record& record) {
+        record_ = record;
+        showStoredValues();
+        showChoices();
+    }
+
   protected:
     Record record_;
 };

@@ -13,4 +13,8 @@ namespace tarvelin {
 // nothing when cancelled. Never changes the working directory.
 std::optional<QString> chooseFileToOpen(QWidget* parent);
 
+// The chooser for a deck to open into the forms: the filters "Deck files"
+// ("*.tp5" and "tape5") and "All files".
+std::optional<QString> chooseDeckToOpen(QWidget* parent);
+
 }  // namespace tarvelin

@@ -7,10 +7,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
+#include "gui/forms/file_chooser.h"
 #include "gui/forms/single_line_edit.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/deck_check_window.h"
+#include "gui/main_window/deck_opening.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
@@ -62,7 +65,9 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
         {
             {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
             {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
+            {resources::openMenuText(), resources::openCommand, [this] { openDeck(); }},
         });
+    windowMenu_->actions().back()->setShortcut(QKeySequence::Open);
 }
 
 void MainForm::buildAlbedoFrame() {
@@ -109,6 +114,41 @@ void MainForm::chooseSurface(int code) {
     record_.surfaceChoice = code;
     brdfOrLamber_->setEnabled(code == surfaceBrdf);
     albedoValueField_->setEnabled(code == surfaceValue);
+}
+
+std::unique_ptr<CardPrompter> MainForm::makePrompter() {
+    if (!openedDeck_) {
+        return prompterFactory_(this);
+    }
+    std::shared_ptr<const OpenedDeck> deck = std::move(openedDeck_);
+    openedDeck_.reset();
+    return makeOpenedDeckPrompter(this, std::move(deck));
+}
+
+void MainForm::openDeck() {
+    if (const auto chosen = chooseDeckToOpen(this)) {
+        openDeckFile(pathFromText(*chosen));
+    }
+}
+
+bool MainForm::openDeckFile(const std::filesystem::path& deck) {
+    std::optional<OpenedDeck> opened = openDeckForForms(*this, deck);
+    if (!opened) {
+        return false;
+    }
+    showOpenedDeck(deck, std::move(*opened));
+    return true;
+}
+
+void MainForm::showOpenedDeck(const std::filesystem::path& deck, OpenedDeck opened) {
+    openWith(opened.card1);
+    // As a click on the surface's radio button does.
+    if (QAbstractButton* button = surfaceButtons_->button(record_.surfaceChoice)) {
+        button->setChecked(true);
+    }
+    chooseSurface(record_.surfaceChoice);
+    openedPath_ = deck;
+    openedDeck_ = std::make_shared<const OpenedDeck>(std::move(opened));
 }
 
 MainForm::~MainForm() {

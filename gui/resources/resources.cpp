@@ -30,6 +30,10 @@ QString checkMenuText() {
     return QStringLiteral("Chec&k tape5");
 }
 
+QString openMenuText() {
+    return QStringLiteral("&Open deck...");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }

@@ -18,6 +18,9 @@ inline constexpr unsigned aboutCommand = 0x0010;
 // system menu's own items take 'c').
 QString checkMenuText();
 inline constexpr unsigned checkCommand = 0x0020;
+// The item that opens a deck into the forms (also Ctrl+O).
+QString openMenuText();
+inline constexpr unsigned openCommand = 0x0030;
 
 QString aboutCaption();
 QString aboutVersionText();

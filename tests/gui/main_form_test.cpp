@@ -625,7 +625,8 @@ TEST_F(MainFormTest, TheCheckWindowStaysUsableAndTrueWhileTheCardFormsRun) {
 
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
-const QStringList windowItems = {aboutItem, checkItem};
+const QString openItem = QStringLiteral("&Open deck...");
+const QStringList windowItems = {aboutItem, checkItem, openItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -640,6 +641,7 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
     const Item items[] = {
         {aboutItem, resources::aboutCommand, "关于 Tarvelin", true},
         {checkItem, resources::checkCommand, "Check tape5", false},
+        {openItem, resources::openCommand, "Open deck", true},
     };
     const auto window = reinterpret_cast<HWND>(form().winId());
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -728,10 +730,12 @@ TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
         MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
         pressKey(&form(), c.key, c.modifiers);
         ASSERT_TRUE(menu.ran()) << c.control;
-        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems) << c.control;
+        EXPECT_EQ(menu.items().mid(menu.items().size() - windowItems.size()), windowItems)
+            << c.control;
         if (c.editMenu) {
             EXPECT_TRUE(isEditMenu(menu.items())) << c.control;
-            EXPECT_EQ(menu.items().at(menu.items().size() - 3), "") << "a separator first";
+            EXPECT_EQ(menu.items().at(menu.items().size() - windowItems.size() - 1), "")
+                << "a separator first";
         } else {
             EXPECT_EQ(menu.items(), windowItems) << c.control;
         }
@@ -790,7 +794,7 @@ TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
         QTest::mouseClick(form().windowHandle(), Qt::RightButton, {},
                           control->mapTo(&form(), QPoint(2, 2)));
         ASSERT_TRUE(menu.ran()) << control->accessibleName().toStdString();
-        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems);
+        EXPECT_EQ(menu.items().mid(menu.items().size() - windowItems.size()), windowItems);
         EXPECT_EQ(isEditMenu(menu.items()), editMenu) << control->accessibleName().toStdString();
     }
 }
