@@ -14,7 +14,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "core/deck/deck_run.h"
 #include "gui/cards/form_prompter.h"
@@ -110,6 +113,28 @@ TEST_F(OpenDeckTest, EveryBranchComesBackThroughTheFormsByteForByte) {
         runConfirmingTheDeck(*openDeck(deck));
         EXPECT_EQ(folder_.read("tape5"), deck);
         EXPECT_TRUE(control<QPushButton>(window_.get(), "确定")->isEnabled());
+    }
+}
+
+// Decks written by hand: the forms, confirmed as they open, write what the
+// deck's records write, so that what the list leaves unsaid comes back.
+TEST_F(OpenDeckTest, HandMadeDecksComeBackThroughTheFormsAsTheirRecordsWriteThem) {
+    std::vector<fs::path> decks;
+    for (const auto& entry : fs::directory_iterator(TARVELIN_TEST_DECKS)) {
+        decks.push_back(entry.path());
+    }
+    std::sort(decks.begin(), decks.end());
+    ASSERT_FALSE(decks.empty());
+    for (const fs::path& deck : decks) {
+        SCOPED_TRACE(deck.filename().string());
+        const std::optional<OpenedDeck> opened = openDeck(TestFolder::readFile(deck));
+        ASSERT_TRUE(opened);
+        const std::string records = writeDeck(*opened, "records.tp5");
+        fs::remove(folder_.path() / "tape5");
+        showWindow();
+        ASSERT_TRUE(open(deck, !opened->notes.empty()));
+        runConfirmingTheDeck(*opened);
+        EXPECT_EQ(folder_.read("tape5"), records);
     }
 }
 
