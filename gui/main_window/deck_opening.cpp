@@ -136,13 +136,18 @@ bool readInBackground(QWidget& window, const std::filesystem::path& deck,
         work();  // no thread to be had: the window waits
     }
 
-    QProgressDialog progress(QObject::tr("Reading \"%1\"...").arg(textFromPath(deck)),
-                             QObject::tr("Cancel"), 0, progressSteps, &window);
+    QProgressDialog progress(QObject::tr("Reading \"%1\"...").arg(textFromPath(deck)), QString(), 0,
+                             progressSteps, &window);
     progress.setWindowTitle(QStringLiteral("Open deck"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
+    auto* cancel = new QPushButton(QProgressDialog::tr("Cancel"));
+    cancel->setAccessibleName(cancel->text());
+    progress.setCancelButton(cancel);
+    // A bar of its own keeps its own range (0 to 100): the dialog's is not passed on.
     auto* bar = new QProgressBar;
+    bar->setRange(0, progressSteps);
     progress.setBar(bar);
     progress.setMinimumDuration(deckOpeningProgressDelayMs);
     // It stays until the reading has ended: its own cancel() would hide it

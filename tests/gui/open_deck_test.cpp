@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -257,6 +259,49 @@ TEST_F(OpenDeckTest, ADeckThatCannotBeOpenedIsSaidAndChangesNothing) {
         EXPECT_TRUE(script.finished()) << c.deck;
         EXPECT_TRUE(seen.endsWith("Nothing was changed.")) << seen.toStdString();
     }
+    EXPECT_FALSE(window_->hasOpenedDeck());
+    EXPECT_EQ(field("Boundary Temp:")->text(), "12");
+}
+
+// A deck of 14 MB (99999 profile levels): its opening takes seconds, in the
+// optimised build too.
+std::string deckOfManyLevels() {
+    std::string deck =
+        "TS  7    2    0    0    1    1    1    1    1    1    1    1    0   0.000   0.00\n"
+        "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+        "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+        "99999    0    1many levels\n";
+    for (int level = 0; level < 99999; ++level) {
+        deck +=
+            "     0.000 1.01e+003 2.88e+002 5.00e+001 0.00e+000 0.00e+000ABH666666666666\n"
+            "               0.100     0.000     0.000    1    0    0    0    0\n";
+    }
+    return deck +
+           "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
+           "         0         0         1         1tw        w2aa\n"
+           "    0\n";
+}
+
+TEST_F(OpenDeckTest, ALongOpeningShowsItsProgressAndCancelChangesNothing) {
+    const fs::path deck = folder_.write("levels.tp5", deckOfManyLevels());
+    typeInto(field("Boundary Temp:"), "12");
+    bool progressMoved = false;
+    ModalScript script;
+    script.then([&](QWidget* progress) {
+        EXPECT_EQ(progress->windowTitle(), "Open deck");
+        auto* bar = progress->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        // The window's events go on while the deck is read: the bar moves.
+        // Looked at again from the window's own loop, not from inside this step.
+        const int start = bar->value();
+        QTimer::singleShot(300, progress, [&progressMoved, bar, progress, start] {
+            progressMoved = bar->value() > start && bar->value() < bar->maximum();
+            QTest::mouseClick(control<QPushButton>(progress, "Cancel"), Qt::LeftButton);
+        });
+    });
+    EXPECT_FALSE(window_->openDeckFile(deck));
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(progressMoved);
     EXPECT_FALSE(window_->hasOpenedDeck());
     EXPECT_EQ(field("Boundary Temp:")->text(), "12");
 }
