@@ -73,6 +73,7 @@ class OpenedDeckTest : public ::testing::Test {
 
 // --- Tarvelin's own decks ---
 
+using test::brdfDeck;
 using test::everyCard;
 using test::OwnDeck;
 using test::ownDecks;
@@ -85,6 +86,81 @@ TEST_F(OpenedDeckTest, TarvelinsOwnDecksComeBackByteForByte) {
         const OpenedDeck opening = opened(deck);
         EXPECT_EQ(notesOf(opening), own.notes) << own.name << "\n" << listed(opening);
         EXPECT_EQ(writtenBack(opening), deck) << own.name;
+    }
+}
+
+// A cancelled form other than Card 5 leaves its card out, and Modtran 4 reads
+// the next line in its place: such a deck opens as Modtran 4 reads it, its
+// stop listed, and no card after the stop is opened.
+TEST_F(OpenedDeckTest, OwnDecksWithACancelledFormOpenAsModtranReadsThemWithTheStopListed) {
+    struct Case {
+        const char* name;
+        std::function<OpenedDeck()> records;
+        int stopLine;
+    };
+    const Case cases[] = {
+        {"Card 2",
+         [] {
+             OpenedDeck deck = everyCard(Card1Record{});
+             deck.card2.reset();
+             return deck;
+         },
+         3},
+        {"Card 3",
+         [] {
+             OpenedDeck deck = everyCard(Card1Record{});
+             deck.card3.reset();
+             return deck;
+         },
+         4},
+        {"Card 4",
+         [] {
+             OpenedDeck deck = everyCard(Card1Record{});
+             deck.card4.reset();
+             return deck;
+         },
+         6},
+        {"the filter file",
+         [] {
+             OpenedDeck deck = everyCard(Card1Record{});
+             deck.card1A->filterFlag = 't';
+             return deck;
+         },
+         4},
+        {"Card 3A",
+         [] {
+             Card1Record card1;
+             card1.executionMode = 2;
+             return everyCard(card1);
+         },
+         7},
+        {"the surface",
+         [] {
+             OpenedDeck deck = brdfDeck("Ross-Li", 2);
+             deck.surface.reset();
+             deck.brdfPoints.clear();
+             return deck;
+         },
+         7},
+        {"a BRDF point",
+         [] {
+             OpenedDeck deck = brdfDeck("Ross-Li", 2);
+             deck.brdfPoints.pop_back();
+             return deck;
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        const OpenedDeck opening = opened(writtenBack(c.records()));
+        ASSERT_TRUE(opening.verdict.stop) << c.name;
+        EXPECT_EQ(opening.verdict.stop->line, c.stopLine) << c.name;
+        const bool stopListed =
+            std::any_of(opening.notes.begin(), opening.notes.end(), [&](const DeckNote& note) {
+                return note.line == c.stopLine &&
+                       note.why.find("Modtran 4 stops") != std::string::npos;
+            });
+        EXPECT_TRUE(stopListed) << c.name << "\n" << listed(opening);
+        EXPECT_FALSE(opening.card5) << c.name;
     }
 }
 
