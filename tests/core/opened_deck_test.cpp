@@ -92,6 +92,16 @@ TEST_F(OpenedDeckTest, TarvelinsOwnDecksComeBackByteForByte) {
 // A cancelled form other than Card 5 leaves its card out, and Modtran 4 reads
 // the next line in its place: such a deck opens as Modtran 4 reads it, its
 // stop listed, and no card after the stop is opened.
+// Every card but the one `cancelled` names.
+template <class Card>
+std::function<OpenedDeck()> everyCardBut(std::optional<Card> OpenedDeck::*cancelled) {
+    return [cancelled] {
+        OpenedDeck deck = everyCard(Card1Record{});
+        (deck.*cancelled).reset();
+        return deck;
+    };
+}
+
 TEST_F(OpenedDeckTest, OwnDecksWithACancelledFormOpenAsModtranReadsThemWithTheStopListed) {
     struct Case {
         const char* name;
@@ -99,27 +109,9 @@ TEST_F(OpenedDeckTest, OwnDecksWithACancelledFormOpenAsModtranReadsThemWithTheSt
         int stopLine;
     };
     const Case cases[] = {
-        {"Card 2",
-         [] {
-             OpenedDeck deck = everyCard(Card1Record{});
-             deck.card2.reset();
-             return deck;
-         },
-         3},
-        {"Card 3",
-         [] {
-             OpenedDeck deck = everyCard(Card1Record{});
-             deck.card3.reset();
-             return deck;
-         },
-         4},
-        {"Card 4",
-         [] {
-             OpenedDeck deck = everyCard(Card1Record{});
-             deck.card4.reset();
-             return deck;
-         },
-         6},
+        {"Card 2", everyCardBut(&OpenedDeck::card2), 3},
+        {"Card 3", everyCardBut(&OpenedDeck::card3), 4},
+        {"Card 4", everyCardBut(&OpenedDeck::card4), 6},
         {"the filter file",
          [] {
              OpenedDeck deck = everyCard(Card1Record{});
