@@ -575,8 +575,10 @@ TEST_F(OpenedDeckTest, A36LevelDeckWithBrdfPointsOpensInWellUnder100Ms) {
     ASSERT_TRUE(opening.deck);
     EXPECT_EQ(opening.deck->brdfPoints.size(), 40U);
     EXPECT_EQ(opening.deck->card2C->deckLevelLines.size(), 36U);
-    // Generous for a loaded machine and the sanitizer build: it takes about a millisecond.
-    EXPECT_LT(took, std::chrono::milliseconds(100));
+    // Generous for a loaded machine: it takes about a millisecond.
+    if (test::timedAsShipped) {
+        EXPECT_LT(took, std::chrono::milliseconds(100));
+    }
 }
 
 // --- the deck kept before a run writes it anew ---

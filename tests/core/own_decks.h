@@ -59,6 +59,14 @@ inline OpenedDeck profileDeck(int levels, int componentModel) {
     return deck;
 }
 
+// Opening's time is the program's as users run it: optimised, without the
+// sanitizers, which make it a hundred times slower.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+inline constexpr bool timedAsShipped = true;
+#else
+inline constexpr bool timedAsShipped = false;
+#endif
+
 // The deck that opening must take quickly: 36 profile levels and 40 BRDF points.
 inline OpenedDeck largeProfileAndBrdfDeck() {
     OpenedDeck deck = profileDeck(36, 6);
