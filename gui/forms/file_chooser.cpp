@@ -8,8 +8,9 @@ namespace tarvelin {
 namespace {
 
 std::optional<QString> chooseExistingFile(QWidget* parent, const QString& caption,
-                                          const QStringList& filters, bool showPatterns) {
-    QFileDialog dialog(parent, caption);
+                                          const QStringList& filters, bool showPatterns,
+                                          const QString& folder = QString()) {
+    QFileDialog dialog(parent, caption, folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
@@ -39,11 +40,11 @@ std::optional<QString> chooseFileToOpen(QWidget* parent) {
                               false);
 }
 
-std::optional<QString> chooseDeckToOpen(QWidget* parent) {
+std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder) {
     return chooseExistingFile(parent, QStringLiteral("Open deck"),
                               {QStringLiteral("Deck files (*.tp5 tape5)"),
                                QStringLiteral("All files (%1)").arg(everyFile)},
-                              true);
+                              true, folder.isEmpty() ? QDir::currentPath() : folder);
 }
 
 }  // namespace tarvelin

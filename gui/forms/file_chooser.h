@@ -14,7 +14,8 @@ namespace tarvelin {
 std::optional<QString> chooseFileToOpen(QWidget* parent);
 
 // The chooser for a deck to open into the forms: the filters "Deck files"
-// ("*.tp5" and "tape5") and "All files".
-std::optional<QString> chooseDeckToOpen(QWidget* parent);
+// ("*.tp5" and "tape5") and "All files". It opens in `folder` (the current
+// folder when empty), not in the last folder a chooser showed.
+std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder);
 
 }  // namespace tarvelin

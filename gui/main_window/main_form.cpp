@@ -126,7 +126,8 @@ std::unique_ptr<CardPrompter> MainForm::makePrompter() {
 }
 
 void MainForm::openDeck() {
-    if (const auto chosen = chooseDeckToOpen(this)) {
+    // Where the deck is written: the folder the user most likely keeps decks in.
+    if (const auto chosen = chooseDeckToOpen(this, textFromPath(deckPath_.parent_path()))) {
         openDeckFile(pathFromText(*chosen));
     }
 }

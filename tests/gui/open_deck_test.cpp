@@ -336,6 +336,23 @@ TEST_F(OpenDeckTest, CtrlOAndTheWindowMenuOpenTheChooserOfDecks) {
 #endif
 }
 
+TEST_F(OpenDeckTest, TheChooserOpensInTheFolderTheDeckIsWrittenTo) {
+    const fs::path decks = folder_.path() / "decks";
+    fs::create_directory(decks);
+    MainForm window(makeFormPrompter, decks);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QString shown;
+    ModalScript script;
+    script.then([&shown](QWidget* chooser) {
+        shown = qobject_cast<QFileDialog*>(chooser)->directory().absolutePath();
+        cancelChooser()(chooser);
+    });
+    pressKey(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(fs::path(shown.toStdString()), decks);
+}
+
 TEST_F(OpenDeckTest, TheOpenedTape5IsKeptBeforeTheRunWritesItAnew) {
     const OpenedDeck records = brdfDeck("Ross-Li", 2);
     const std::string deck = writeDeck(records, "tape5");
