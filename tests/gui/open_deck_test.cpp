@@ -292,12 +292,21 @@ TEST_F(OpenDeckTest, ALongOpeningShowsItsProgressAndCancelChangesNothing) {
         auto* bar = progress->findChild<QProgressBar*>();
         ASSERT_NE(bar, nullptr);
         // The window's events go on while the deck is read: the bar moves.
-        // Looked at again from the window's own loop, not from inside this step.
+        // Watched from the window's own loop, not from inside this step; the
+        // sanitizer build reads a hundred times slower.
         const int start = bar->value();
-        QTimer::singleShot(300, progress, [&progressMoved, bar, progress, start] {
+        auto* watch = new QTimer(progress);
+        QElapsedTimer watched;
+        watched.start();
+        QObject::connect(watch, &QTimer::timeout, progress, [=, &progressMoved]() mutable {
+            if (bar->value() == start && watched.elapsed() < 30'000) {
+                return;
+            }
+            watch->stop();
             progressMoved = bar->value() > start && bar->value() < bar->maximum();
             QTest::mouseClick(control<QPushButton>(progress, "Cancel"), Qt::LeftButton);
         });
+        watch->start(50);
     });
     EXPECT_FALSE(window_->openDeckFile(deck));
     EXPECT_TRUE(script.finished());
