@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "core/deck/deck_folder.h"
 #include "core/reading/shown_text.h"
@@ -33,22 +35,38 @@ QString textOf(const std::filesystem::path::string_type& argument) {
 #endif
 }
 
-// The positional arguments in the system's own form, in the parser's order:
-// no option here takes a value, so they are the arguments after "--", a
-// lone "-", and those that do not start with '-'.
-NativeArguments positionalArguments(const NativeArguments& arguments) {
+using NativeArgument = std::filesystem::path::string_type;
+
+NativeArgument nativeText(const char* text) {
+    return NativeArgument(text, text + std::char_traits<char>::length(text));
+}
+
+// The arguments in the system's own form, in the parser's order: the value
+// of --open (as "--open DECK" or "--open=DECK") and the positional ones, the
+// arguments after "--", a lone "-", and those that do not start with '-'.
+struct NativeValues {
     NativeArguments positional;
+    std::optional<NativeArgument> deckToOpen;
+};
+NativeValues nativeValues(const NativeArguments& arguments) {
+    NativeValues values;
+    const NativeArgument open = nativeText("--open");
+    const NativeArgument openWithValue = nativeText("--open=");
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const auto& argument = arguments[i];
         const bool dashed = !argument.empty() && argument[0] == '-';
-        if (!optionsEnded && argument.size() == 2 && dashed && argument[1] == '-') {
+        if (!optionsEnded && argument == open && i + 1 < arguments.size()) {
+            values.deckToOpen = arguments[++i];
+        } else if (!optionsEnded && argument.rfind(openWithValue, 0) == 0) {
+            values.deckToOpen = argument.substr(openWithValue.size());
+        } else if (!optionsEnded && argument.size() == 2 && dashed && argument[1] == '-') {
             optionsEnded = true;
         } else if (optionsEnded || !dashed || argument.size() == 1) {
-            positional.push_back(argument);
+            values.positional.push_back(argument);
         }
     }
-    return positional;
+    return values;
 }
 
 }  // namespace
@@ -62,6 +80,12 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
                                   QStringLiteral("Displays help on the command line options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Opens DECK into the forms: the window shows its Card 1, and the next run's "
+                       "forms show its other cards."),
+        QStringLiteral("DECK"));
+    parser.addOption(open);
     parser.addPositionalArgument(
         QStringLiteral("FOLDER"),
         QStringLiteral("The folder in which the deck is written (default: the current folder)."),
@@ -85,8 +109,9 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
         return endWith(0, QCoreApplication::applicationName() + ' ' +
                               QCoreApplication::applicationVersion() + '\n');
     }
-    // The folder as the system gave it: its text may have lost bytes.
-    const NativeArguments folders = positionalArguments(arguments);
+    // The folder and the deck as the system gave them: their texts may have lost bytes.
+    const NativeValues values = nativeValues(arguments);
+    const NativeArguments& folders = values.positional;
     if (folders.size() > 1) {
         QStringList shown;
         for (const auto& folder : folders) {
@@ -102,11 +127,21 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
         // Resolved once: the folder checked here is the one every run writes in.
         const DeckFolder folder = resolveDeckFolder(folders.front());
         if (folder.problem) {
-            return endWith(
-                badUsage, {},
-                program + ": " + QString::fromStdString(printableText(folder.problem->text())) + '\n');
+            return endWith(badUsage, {},
+                           program + ": " +
+                               QString::fromStdString(printableText(folder.problem->text())) +
+                               '\n');
         }
         line.deckFolder = folder.path;
+    }
+    if (parser.isSet(open) && values.deckToOpen) {
+        // Named from the folder the program starts in, whatever happens later.
+        std::error_code ignored;
+        const std::filesystem::path deck(*values.deckToOpen);
+        line.deckToOpen = std::filesystem::absolute(deck, ignored);
+        if (line.deckToOpen.empty()) {
+            line.deckToOpen = deck;
+        }
     }
     return line;
 }

@@ -1,4 +1,4 @@
-// The program's command line: tarvelin [--help | --version] [FOLDER].
+// The program's command line: tarvelin [--help | --version] [--open DECK] [FOLDER].
 #pragma once
 
 #include <QString>
@@ -22,6 +22,9 @@ struct CommandLine {
     // Where the deck is written: the canonical folder that was checked, or
     // empty for the current folder of each run.
     std::filesystem::path deckFolder;
+    // --open DECK: the deck opened into the forms as the window opens
+    // (absolute; empty when none).
+    std::filesystem::path deckToOpen;
 };
 
 // Needs a QCoreApplication (for the program's name and version) but no display.

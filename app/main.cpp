@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     // The program ends when the main window closes. Modal over no other
     // window: the check window beside it stays usable.
     tarvelin::MainForm form(tarvelin::makeFormPrompter, line.deckFolder);
+    if (!line.deckToOpen.empty()) {
+        // Once the window stands: its messages and the list open over it.
+        QTimer::singleShot(0, &form, [&form, &line] { form.openDeckFile(line.deckToOpen); });
+    }
     form.openModal();
     return 0;
 }

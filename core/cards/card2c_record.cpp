@@ -25,4 +25,37 @@ std::string card2C1Line(const ProfileLevel& l) {
     return formatText(layouts::card2C1, {v[0], v[1], v[2], v[3], v[4], v[5], l.word});
 }
 
+namespace {
+
+bool isComponentModel(int model) {
+    return model >= 1 && model <= 6;
+}
+
+}  // namespace
+
+std::vector<std::string> card2C1Lines(const Card2CRecord& r) {
+    std::vector<std::string> lines;
+    if (r.deckLevelLines.empty()) {
+        for (const ProfileLevel& level : r.levels) {
+            lines.push_back(card2C1Line(level));
+        }
+        return lines;
+    }
+    const bool changed = isComponentModel(r.deckComponentModel) &&
+                         isComponentModel(r.componentModel) &&
+                         r.componentModel != r.deckComponentModel;
+    for (std::string line : r.deckLevelLines) {
+        if (changed) {
+            const char from = static_cast<char>('0' + r.deckComponentModel);
+            const char to = static_cast<char>('0' + r.componentModel);
+            for (std::size_t i = componentDigitsFirstColumn - 1;
+                 i < componentDigitsLastColumn && i < line.size(); ++i) {
+                line[i] = line[i] == from ? to : line[i];
+            }
+        }
+        lines.push_back(line + '\n');
+    }
+    return lines;
+}
+
 }  // namespace tarvelin

@@ -32,9 +32,24 @@ struct Card2CRecord {
     int levelCount = 0;
     std::filesystem::path convertedPath;
     std::vector<ProfileLevel> levels;  // read back from convertedPath
+
+    // Opened from a deck: its Card 2C1 lines as they stand (line ends aside),
+    // written back while no new profile is converted, and the component
+    // model their digits after "ABH" name (0 when they do not name one).
+    std::vector<std::string> deckLevelLines;
+    int deckComponentModel = 0;
 };
 
 std::string card2CLine(const Card2CRecord& record);
 std::string card2C1Line(const ProfileLevel& level);
+// Every Card 2C1 line the record writes: the converted levels, or else the
+// deck's own lines, their component digits changed when another component
+// model is chosen.
+std::vector<std::string> card2C1Lines(const Card2CRecord& record);
+
+// Where a Card 2C1 line carries its component digits: columns 64 to 75,
+// after "ABH" (the last one skipped by Modtran 4).
+inline constexpr int componentDigitsFirstColumn = 64;
+inline constexpr int componentDigitsLastColumn = 75;
 
 }  // namespace tarvelin

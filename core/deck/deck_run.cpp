@@ -47,8 +47,8 @@ bool writeCard2C(DeckFile& deck, CardPrompter& prompter) {
     if (!deck.write(card2CLine(*record))) {
         return false;
     }
-    for (const ProfileLevel& level : record->levels) {
-        if (!deck.write(card2C1Line(level))) {
+    for (const std::string& line : card2C1Lines(*record)) {
+        if (!deck.write(line)) {
             return false;
         }
     }

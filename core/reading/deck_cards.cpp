@@ -331,14 +331,15 @@ const std::vector<DeckEntry>& modtran4Cards() {
 
 namespace {
 
-const CardSpec* findIn(const std::vector<DeckEntry>& entries, std::string_view name) {
+const CardSpec* findIn(const std::vector<DeckEntry>& entries, std::string_view name,
+                       bool alternate) {
     for (const DeckEntry& entry : entries) {
         if (const auto* spec = std::get_if<CardSpec>(&entry.what);
-            spec && spec->name == name && !spec->alternate) {
+            spec && spec->name == name && spec->alternate == alternate) {
             return spec;
         }
         if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
-            if (const CardSpec* found = findIn(group->entries, name)) {
+            if (const CardSpec* found = findIn(group->entries, name, alternate)) {
                 return found;
             }
         }
@@ -348,8 +349,8 @@ const CardSpec* findIn(const std::vector<DeckEntry>& entries, std::string_view n
 
 }  // namespace
 
-const CardSpec* findCardSpec(std::string_view name) {
-    return findIn(modtran4Cards(), name);
+const CardSpec* findCardSpec(std::string_view name, bool alternate) {
+    return findIn(modtran4Cards(), name, alternate);
 }
 
 }  // namespace tarvelin

@@ -43,15 +43,17 @@ bool mayWrite(const fs::path& path) {
 #endif
 }
 
-// Creates `path` for writing in text mode, failing with EEXIST when it exists,
-// so that no other file is ever taken over.
-std::FILE* createNew(const fs::path& path) {
+// Creates `path` for writing, failing with EEXIST when it exists, so that no
+// other file is ever taken over.
+std::FILE* createNew(const fs::path& path, StagedTextFile::Bytes bytes) {
 #ifdef _WIN32
-    const int descriptor =
-        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT,
-               _S_IREAD | _S_IWRITE);
-    std::FILE* file = descriptor < 0 ? nullptr : _wfdopen(descriptor, L"wt");
+    const bool text = bytes == StagedTextFile::Bytes::text;
+    const int descriptor = _wopen(
+        path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (text ? _O_TEXT : _O_BINARY) | _O_NOINHERIT,
+        _S_IREAD | _S_IWRITE);
+    std::FILE* file = descriptor < 0 ? nullptr : _wfdopen(descriptor, text ? L"wt" : L"wb");
 #else
+    (void)bytes;  // no line end to translate
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "w");
 #endif
@@ -147,7 +149,7 @@ StagedTextFile::~StagedTextFile() {
     discard();
 }
 
-int StagedTextFile::open(const std::filesystem::path& target) {
+int StagedTextFile::open(const std::filesystem::path& target, Bytes bytes) {
     discard();
     fs::path targetPath(target);
     if (const int error = followLinks(targetPath)) {
@@ -170,7 +172,7 @@ int StagedTextFile::open(const std::filesystem::path& target) {
                       static_cast<unsigned>(randomNumber()));
         const fs::path temporary = targetPath.parent_path() / name;
         errno = 0;
-        file_ = createNew(temporary);
+        file_ = createNew(temporary, bytes);
         if (file_) {
             target_ = targetPath;
             temporary_ = temporary;

@@ -23,12 +23,16 @@ class StagedTextFile {
     // Discards what was not committed.
     ~StagedTextFile();
 
+    // How the file is written: in text mode ('\n' the platform's line end),
+    // or byte for byte.
+    enum class Bytes { text, asGiven };
+
     // Follows the target's links (a link to a link too) to the file they
-    // name, and creates the temporary file in text mode in that file's folder,
+    // name, and creates the temporary file in that file's folder,
     // so that the link stays a link and the file it names is replaced. A plain
     // file that may not be written is refused as opening it would be.
     // Returns 0, notAPlainFile, or the error number of what failed.
-    int open(const std::filesystem::path& target);
+    int open(const std::filesystem::path& target, Bytes bytes = Bytes::text);
     std::FILE* file() const { return file_; }
     // The file commit() replaces: the target with its links followed.
     const std::filesystem::path& replaced() const { return target_; }

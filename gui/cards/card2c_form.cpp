@@ -203,6 +203,10 @@ void Card2CForm::browse() {
 }
 
 bool Card2CForm::confirmStep() {
+    // Opened from a deck, the deck's levels stand until another profile is named.
+    if (!record_.deckLevelLines.empty() && record_.profileSource.empty()) {
+        return true;
+    }
     const int modelNumber = record_.componentModel;
     const std::filesystem::path source = record_.profileSource;
     const std::filesystem::path target = convertedProfilePath(source);
@@ -234,6 +238,7 @@ bool Card2CForm::confirmStep() {
     record_.levelCount = conversion->result.levelCount;
     record_.convertedPath = target;
     record_.levels = std::move(conversion->levels.levels);
+    record_.deckLevelLines.clear();
     return true;
 }
 

@@ -16,7 +16,8 @@ class Card2CForm : public RecordForm<Card2CRecord> {
     explicit Card2CForm(QWidget* parent = nullptr);
 
   protected:
-    // Converts the profile and reads the converted levels back; a file
+    // Opened from a deck and no profile named: the deck's levels are kept.
+    // Otherwise converts the profile and reads the converted levels back; a file
     // problem, a level count outside 1..36 or a cancelled conversion is
     // reported and keeps the form open, and leaves the converted file as it
     // was.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include <initializer_list>
 
@@ -272,7 +273,11 @@ std::optional<CardForm::TextProblem> CardForm::readOne(const StoredField& stored
                 return std::nullopt;
             },
             [&](float* value) -> std::optional<TextProblem> {
-                const auto read = readReal(text);
+                // A field still showing its stored value keeps that value
+                // whole: six significant digits on show lose none of it.
+                const bool untouched =
+                    std::isfinite(*value) && field->text() == shownText(showReal(*value));
+                const auto read = untouched ? std::optional<float>(*value) : readReal(text);
                 if (!read) {
                     return TextProblem{tr("Please enter a number in \"%1\".").arg(name),
                                        tr("is not a number")};

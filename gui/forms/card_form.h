@@ -222,6 +222,15 @@ class RecordForm : public CardForm {
 
     const Record& record() const { return record_; }
 
+    // Shows `record` instead of the form's initial values (a deck opened
+    // into the forms): what the form set up as it was built gives way
+    // wherever the record's value can be shown.
+    void openWith(const Record& record) {
+        record_ = record;
+        showStoredValues();
+        showChoices();
+    }
+
   protected:
     // The lines a confirmed form with `record` writes, and the cards they are.
     virtual FormDeckLines deckLines(const Record& record) const = 0;

@@ -13,4 +13,9 @@ namespace tarvelin {
 // nothing when cancelled. Never changes the working directory.
 std::optional<QString> chooseFileToOpen(QWidget* parent);
 
+// The chooser for a deck to open into the forms: the filters "Deck files"
+// ("*.tp5" and "tape5") and "All files". It opens in `folder` (the current
+// folder when empty), not in the last folder a chooser showed.
+std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder);
+
 }  // namespace tarvelin

@@ -11,10 +11,13 @@
 
 #include "core/reading/deck_reader.h"
 #include "core/reading/deck_report.h"
+#include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
+#include "gui/forms/file_chooser.h"
 #include "gui/forms/single_line_edit.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/deck_check_window.h"
+#include "gui/main_window/deck_opening.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
@@ -96,6 +99,7 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
         {
             {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
             {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
+            {resources::openMenuText(), resources::openCommand, [this] { openDeck(); }},
             {resources::deckLinesMenuText(), resources::deckLinesCommand,
              [this] {
                  rememberDeckLinesShown(!deckLinesShown());
@@ -103,6 +107,11 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
              },
              [] { return deckLinesShown(); }},
         });
+    for (QAction* action : windowMenu_->actions()) {
+        if (action->text() == resources::openMenuText()) {
+            action->setShortcut(QKeySequence::Open);
+        }
+    }
 }
 
 FormDeckLines MainForm::deckLines(const Card1Record& record) const {
@@ -182,6 +191,42 @@ void MainForm::chooseSurface(int code) {
     record_.surfaceChoice = code;
     brdfOrLamber_->setEnabled(code == surfaceBrdf);
     albedoValueField_->setEnabled(code == surfaceValue);
+}
+
+std::unique_ptr<CardPrompter> MainForm::makePrompter() {
+    if (!openedDeck_) {
+        return prompterFactory_(this);
+    }
+    std::shared_ptr<const OpenedDeck> deck = std::move(openedDeck_);
+    openedDeck_.reset();
+    return makeOpenedDeckPrompter(this, std::move(deck));
+}
+
+void MainForm::openDeck() {
+    // Where the deck is written: the folder the user most likely keeps decks in.
+    if (const auto chosen = chooseDeckToOpen(this, textFromPath(deckPath_.parent_path()))) {
+        openDeckFile(pathFromText(*chosen));
+    }
+}
+
+bool MainForm::openDeckFile(const std::filesystem::path& deck) {
+    std::optional<OpenedDeck> opened = openDeckForForms(*this, deck);
+    if (!opened) {
+        return false;
+    }
+    showOpenedDeck(deck, std::move(*opened));
+    return true;
+}
+
+void MainForm::showOpenedDeck(const std::filesystem::path& deck, OpenedDeck opened) {
+    openWith(opened.card1);
+    // As a click on the surface's radio button does.
+    if (QAbstractButton* button = surfaceButtons_->button(record_.surfaceChoice)) {
+        button->setChecked(true);
+    }
+    chooseSurface(record_.surfaceChoice);
+    openedPath_ = deck;
+    openedDeck_ = std::make_shared<const OpenedDeck>(std::move(opened));
 }
 
 MainForm::~MainForm() {

@@ -8,6 +8,7 @@
 
 #include "core/cards/card1_record.h"
 #include "core/deck/deck_run.h"
+#include "core/deck/opened_deck.h"
 #include "gui/forms/card_form.h"
 
 class QButtonGroup;
@@ -42,7 +43,23 @@ class MainForm : public RecordForm<Card1Record> {
     // At the end of each run: "确定" is usable only after a run that
     // completed, and a failed run takes it back.
     void setOkEnabled(bool enabled);
-    std::unique_ptr<CardPrompter> makePrompter() { return prompterFactory_(this); }
+    // What asks for the cards of the run starting now: after a deck was
+    // opened, the card forms with the deck's records (once; the run after
+    // that has the forms open as usual again).
+    std::unique_ptr<CardPrompter> makePrompter();
+
+    // "Open deck..." (window menu, Ctrl+O): the platform's chooser, then
+    // openDeckFile.
+    void openDeck();
+    // Reads the deck and, once the user has seen what the forms cannot show
+    // of it, shows its Card 1 here and hands its records to the next run.
+    // False when nothing changed.
+    bool openDeckFile(const std::filesystem::path& deck);
+    // Shows a deck already opened (what openDeckFile does after reading).
+    void showOpenedDeck(const std::filesystem::path& deck, OpenedDeck opened);
+    // The deck whose records the next run hands to the forms; empty when none.
+    const std::filesystem::path& openedDeckPath() const { return openedPath_; }
+    bool hasOpenedDeck() const { return openedDeck_ != nullptr; }
 
     // The About box, an item of the window's menu (window_menu.h).
     void openAbout();
@@ -78,6 +95,8 @@ class MainForm : public RecordForm<Card1Record> {
     std::filesystem::path deckPath_;
     QPointer<DeckCheckWindow> deckCheck_;
     PrompterFactory prompterFactory_;
+    std::shared_ptr<const OpenedDeck> openedDeck_;
+    std::filesystem::path openedPath_;
     WindowMenu* windowMenu_ = nullptr;
 #ifdef Q_OS_WIN
     bool windowMenuExtended_ = false;

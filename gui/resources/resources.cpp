@@ -39,6 +39,10 @@ QString checkLinkText() {
     return QStringLiteral("Check tape5");
 }
 
+QString openMenuText() {
+    return QStringLiteral("&Open deck...");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }

@@ -23,6 +23,9 @@ QString deckLinesMenuText();
 inline constexpr unsigned deckLinesCommand = 0x0030;
 // The link to the check window at the end of a run.
 QString checkLinkText();
+// The item that opens a deck into the forms (also Ctrl+O).
+QString openMenuText();
+inline constexpr unsigned openCommand = 0x0040;
 
 QString aboutCaption();
 QString aboutVersionText();

@@ -13,7 +13,9 @@
 // no hang (a watchdog thread ends the test when no event is handled for 60
 // s); the program ends only through 确定, 取消, Esc or the close box; after
 // every run started with NEXT, tape5 is whole lines in the order of the
-// cards, each fitting one of the layouts the card records write with.
+// cards, each fitting one of the layouts the card records write with; and a
+// deck that reads clean, opened and run again with Enter on every form whose
+// card it has, comes back byte for byte.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,20 +31,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/deck/opened_deck.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/guarded_application.h"
 #include "gui/main_window/main_form.h"
+#include "gui/main_window/run_deck_from_main_form.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_fit.h"
 #include "tests/gui/test_settings.h"
 #include "tests/gui/ui_driver.h"
+#include "tests/gui/ui_opened_deck.h"
 
 namespace tarvelin::test {
 namespace {
@@ -123,9 +130,9 @@ class Monkey {
         watchdog.join();
         std::printf(
             "monkey: %llu events, %d program starts, %d runs (%d with 确定 enabled), %d deck "
-            "checks; windows seen: %s\n",
+            "checks, %d decks opened and run again; windows seen: %s\n",
             static_cast<unsigned long long>(sent_), programStarts_, runs_, completedRuns_,
-            deckChecks_, windowsSeen().c_str());
+            deckChecks_, roundTrips_, windowsSeen().c_str());
     }
 
   private:
@@ -165,6 +172,10 @@ class Monkey {
                     checkDeck();
                     const auto* ok = control<QPushButton>(&form, QStringLiteral("确定"));
                     completedRuns_ += ok->isEnabled() ? 1 : 0;
+                    if (!roundTripping_) {
+                        roundTripping_ = true;  // no key is sent meanwhile
+                        QTimer::singleShot(0, [this] { roundTrip(); });
+                    }
                 });
                 QObject::connect(button, &QPushButton::pressed, [this] { ++runs_; });
             }
@@ -188,6 +199,42 @@ class Monkey {
 
     bool finishing() const { return sent_ >= events_; }
 
+    // After a run whose deck reads clean (nothing the forms cannot show),
+    // that deck is opened and run again with Enter on every form whose card
+    // it has and Esc on the others: the run writes it byte for byte.
+    void roundTrip() {
+        const std::filesystem::path tape5 = folder_.path() / "tape5";
+        const std::string deck = TestFolder::readFile(tape5);
+        const std::optional<OpenedDeck> opened = openDeck(deck);
+        if (form_ && opened && opened->notes.empty() &&
+            QApplication::activeModalWidget() == form_.data()) {
+            OpenedDeckAnswers answers(*opened);
+            ModalScript script;
+            script.leaving(form_);
+            for (int forms = 0; forms < answers.formsAsked(); ++forms) {
+                script.then(answers.answer());
+            }
+            script.then(expectMessage(QStringLiteral("is kept as")));  // the deck stood in tape5
+            lastAction_ = "opening tape5 and running it again";
+            if (!form_->openDeckFile(tape5)) {
+                ADD_FAILURE() << "tape5 did not open" << replay();
+            }
+            runDeckFromMainForm(*form_, form_->deckPath());
+            if (!script.finished()) {
+                ADD_FAILURE() << "the run after opening tape5 took other forms: "
+                              << answers.captions.join(", ").toStdString() << replay();
+            }
+            const std::string again = TestFolder::readFile(tape5);
+            if (again != deck) {
+                ADD_FAILURE() << "tape5 opened and run again changed from\n"
+                              << deck << "to\n"
+                              << again << replay();
+            }
+            ++roundTrips_;
+        }
+        roundTripping_ = false;
+    }
+
     // One event per call; the next call is queued first, so that it comes
     // also while this event runs a form's own event loop.
     void tick() {
@@ -196,6 +243,9 @@ class Monkey {
         }
         QTimer::singleShot(0, [this] { tick(); });
         lastProgress_ = now();
+        if (roundTripping_) {
+            return;
+        }
         QWidget* popup = QApplication::activePopupWidget();
         // The main window is modal itself, as the program runs it.
         QWidget* modal = QApplication::activeModalWidget();
@@ -414,6 +464,8 @@ class Monkey {
     int runs_ = 0;
     int completedRuns_ = 0;
     int deckChecks_ = 0;
+    int roundTrips_ = 0;
+    bool roundTripping_ = false;
 };
 
 TEST(KeyboardMonkey, KeysAcrossWholeRunsNeverBreakTheProgramOrTheDeck) {

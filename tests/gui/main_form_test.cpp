@@ -607,7 +607,8 @@ TEST_F(MainFormTest, TheCheckWindowStaysUsableAndTrueWhileTheCardFormsRun) {
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QString deckLinesItem = QStringLiteral("Show deck lines");
-const QStringList windowItems = {aboutItem, checkItem, deckLinesItem};
+const QString openItem = QStringLiteral("&Open deck...");
+const QStringList windowItems = {aboutItem, checkItem, openItem, deckLinesItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -622,6 +623,7 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
     const Item items[] = {
         {aboutItem, resources::aboutCommand, "关于 Tarvelin", true},
         {checkItem, resources::checkCommand, "Check tape5", false},
+        {openItem, resources::openCommand, "Open deck", true},
     };
     const auto window = reinterpret_cast<HWND>(form().winId());
     HMENU menu = GetSystemMenu(window, FALSE);

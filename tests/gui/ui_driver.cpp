@@ -131,6 +131,11 @@ ModalScript& ModalScript::then(Step step) {
     return *this;
 }
 
+ModalScript& ModalScript::leaving(QWidget* window) {
+    left_ = window;
+    return *this;
+}
+
 void ModalScript::poll() {
     if (activeScript != this) {
         return;
@@ -139,7 +144,7 @@ void ModalScript::poll() {
         lastClosed_ = true;
     }
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || (modal == last_ && !lastClosed_)) {
+    if (!modal || !modal->isVisible() || modal == left_ || (modal == last_ && !lastClosed_)) {
         return;
     }
     if (last_) {

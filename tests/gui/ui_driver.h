@@ -62,6 +62,8 @@ class ModalScript {
     ModalScript();
     ~ModalScript();
     ModalScript& then(Step step);
+    // A modal window the script leaves alone (a main window run modally).
+    ModalScript& leaving(QWidget* window);
     // Steps not yet run, and modal windows that opened with no step left.
     int pending() const { return static_cast<int>(steps_.size() - next_); }
     const std::vector<QString>& unexpected() const { return unexpected_; }
@@ -73,6 +75,7 @@ class ModalScript {
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     QPointer<QWidget> last_;  // may be deleted once closed
+    QPointer<QWidget> left_;
     bool lastClosed_ = false;
     std::vector<QString> unexpected_;
     std::unique_ptr<QTimer> timer_;
