@@ -1,5 +1,6 @@
 #include "core/text/staged_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -208,6 +209,104 @@ void StagedTextFile::discard() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+    }
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+        temporary_.clear();
+    }
+}
+
+PlacedFile::~PlacedFile() {
+    discard();
+}
+
+int PlacedFile::open(const std::filesystem::path& target) {
+    discard();
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".tarvelin-%08x.tmp",
+                      static_cast<unsigned>(randomNumber()));
+        const fs::path temporary = target.parent_path() / name;
+        errno = 0;
+#ifdef _WIN32
+        descriptor_ =
+            _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+#else
+        descriptor_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+        if (descriptor_ >= 0) {
+            target_ = target;
+            temporary_ = temporary;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errorOr(EIO);
+        }
+    }
+    return EEXIST;
+}
+
+int PlacedFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        errno = 0;
+#ifdef _WIN32
+        const int written =
+            _write(descriptor_, bytes.data(),
+                   static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+#else
+        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+#endif
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errorOr(EIO);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int PlacedFile::place(bool replace) {
+    if (descriptor_ < 0) {
+        return EBADF;
+    }
+    errno = 0;
+#ifdef _WIN32
+    int error = _close(descriptor_) == 0 ? 0 : errorOr(EIO);
+#else
+    int error = ::close(descriptor_) == 0 ? 0 : errorOr(EIO);
+#endif
+    descriptor_ = -1;
+    if (error == 0 && replace) {
+        error = replaceFile(temporary_, target_);
+    } else if (error == 0) {
+#ifdef _WIN32
+        if (!MoveFileExW(temporary_.c_str(), target_.c_str(), 0)) {
+            const DWORD code = GetLastError();
+            error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST : EIO;
+        }
+#else
+        // A link fails when the name is taken, where a rename would replace.
+        errno = 0;
+        error = ::link(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errorOr(EIO);
+#endif
+    }
+    discard();
+    return error;
+}
+
+void PlacedFile::discard() {
+    if (descriptor_ >= 0) {
+#ifdef _WIN32
+        _close(descriptor_);
+#else
+        ::close(descriptor_);
+#endif
+        descriptor_ = -1;
     }
     if (!temporary_.empty()) {
         std::error_code ignored;
