@@ -572,6 +572,7 @@ int writeManyDecks(const Options& options, const DeckEditor& editor, std::size_t
                    const std::vector<DeckField>& varying, const RunValues& run,
                    std::vector<std::string> texts, const DeckCommandContext& context) {
     std::ostream& err = *context.err;
+    const NamePattern pattern(options.name, varying, run.count());
     const fs::path folder(options.outDir);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -579,7 +580,6 @@ int writeManyDecks(const Options& options, const DeckEditor& editor, std::size_t
         throw Trouble{"cannot make the folder " + quotedText(options.outDir) +
                       (error ? ": " + error.message() : ": a file has its name")};
     }
-    const NamePattern pattern(options.name, varying, run.count());
     const std::string manifestName = options.shards == 1
                                          ? "manifest.csv"
                                          : "manifest-" + std::to_string(options.shard) + "-of-" +
