@@ -462,10 +462,17 @@ std::variant<DeckField, std::string> DeckTemplate::field(std::string_view text) 
         }
         return card + form + " has no field " + name.field + "; its fields are " + listed(names);
     }
+    return field(*found, *readField);
+}
+
+std::variant<DeckField, std::string> DeckTemplate::field(const CardRead& card,
+                                                         const ReadField& read) const {
+    const ReadField* readField = &read;
+    const CardRead* found = &card;
     DeckField field;
-    field.name = {name.card, repetitionOf(found->place), readField->name};
-    field.place = found->place;
-    field.read = *readField;
+    field.name = {card.place.card, repetitionOf(card.place), read.name};
+    field.place = card.place;
+    field.read = read;
     if (field.listDirected()) {
         if (std::holds_alternative<std::monostate>(readField->value)) {
             return field.description() + ": the template leaves " + readField->name +

@@ -70,6 +70,8 @@ class DeckTemplate {
     // name that is not one, a card Modtran 4 does not know or does not read
     // in this deck, a field the card does not have or that was not read.
     std::variant<DeckField, std::string> field(std::string_view name) const;
+    // A field as the template's reading holds it (card and field of reading()).
+    std::variant<DeckField, std::string> field(const CardRead& card, const ReadField& read) const;
 
     struct Line {
         std::size_t start = 0;
