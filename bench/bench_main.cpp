@@ -3,7 +3,8 @@
 
 int main(int argc, char** argv) {
     using namespace tarvelin::bench;
-    return runComparisons(argc, argv,
-                          {registerFormatComparisons, registerNumberComparisons,
-                           registerProfileComparisons, registerDeckReaderComparisons});
+    return runComparisons(
+        argc, argv,
+        {registerFormatComparisons, registerNumberComparisons, registerProfileComparisons,
+         registerDeckReaderComparisons, registerDeckSweepComparisons});
 }

@@ -40,6 +40,7 @@ void registerFormatComparisons();
 void registerNumberComparisons();
 void registerProfileComparisons();
 void registerDeckReaderComparisons();
+void registerDeckSweepComparisons();
 void registerFormComparisons();  // needs a QApplication
 
 }  // namespace tarvelin::bench

@@ -284,7 +284,10 @@ std::string FieldName::text() const {
     if (!repetition.empty()) {
         name += '(';
         for (std::size_t i = 0; i < repetition.size(); ++i) {
-            name += (i == 0 ? "" : ",") + std::to_string(repetition[i]);
+            if (i > 0) {
+                name += ',';
+            }
+            name += std::to_string(repetition[i]);
         }
         name += ')';
     }

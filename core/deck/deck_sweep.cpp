@@ -16,6 +16,15 @@ struct Decimal {
     int exponent = 0;
 };
 
+// "text" with its quotes (built step by step: GCC 12 warns wrongly about a
+// C string added to a temporary string).
+std::string quoted(std::string_view text) {
+    std::string shown = "\"";
+    shown += text;
+    shown += '"';
+    return shown;
+}
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -38,7 +47,7 @@ bool parseDecimal(std::string_view text, Decimal& decimal, std::string& why) {
             afterPoint += point ? 1 : 0;
             if (whole != 0 || text[i] != '0') {
                 if (++digits > 18) {
-                    why = "\"" + std::string(text) + "\" has more than 18 digits";
+                    why = quoted(text) + " has more than 18 digits";
                     return false;
                 }
             }
@@ -64,12 +73,12 @@ bool parseDecimal(std::string_view text, Decimal& decimal, std::string& why) {
         exponent = exponentNegative ? -exponent : exponent;
     }
     if (!anyDigit || i != text.size()) {
-        why = "\"" + std::string(text) + "\" is not a number";
+        why = quoted(text) + " is not a number";
         return false;
     }
     exponent -= afterPoint;
     if (exponent > largestExponent || exponent < -largestExponent) {
-        why = "\"" + std::string(text) + "\" is beyond the numbers a field holds";
+        why = quoted(text) + " is beyond the numbers a field holds";
         return false;
     }
     decimal = {negative ? -whole : whole, static_cast<int>(exponent)};
@@ -97,12 +106,13 @@ std::string decimalText(std::int64_t whole, int exponent) {
     } else {
         const auto places = static_cast<std::size_t>(-exponent);
         if (digits.size() <= places) {
-            digits.insert(0, places - digits.size() + 1, '0');
+            digits = std::string(places - digits.size() + 1, '0') + digits;
         }
-        digits.insert(digits.size() - places, ".");
-        digits.erase(digits.find_last_not_of('0') + 1);
-        if (digits.back() == '.') {
-            digits.pop_back();
+        std::string fraction = digits.substr(digits.size() - places);
+        fraction.erase(fraction.find_last_not_of('0') + 1);  // all of it when only zeros
+        digits.resize(digits.size() - places);
+        if (!fraction.empty()) {
+            digits += "." + fraction;
         }
     }
     return (whole < 0 ? "-" : "") + digits;
@@ -125,7 +135,7 @@ bool SweepValues::parse(std::string_view text, std::string& why) {
     const std::size_t first = text.find(':');
     const std::size_t second = text.find(':', first + 1);
     if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
-        why = "\"" + std::string(text) + "\" is not FROM:TO:STEP (nor a list V1,V2,...)";
+        why = quoted(text) + " is not FROM:TO:STEP (nor a list V1,V2,...)";
         return false;
     }
     Decimal from;
@@ -140,16 +150,16 @@ bool SweepValues::parse(std::string_view text, std::string& why) {
     if (!scaled(from.whole, from.exponent - exponent) ||
         !scaled(to.whole, to.exponent - exponent) ||
         !scaled(step.whole, step.exponent - exponent)) {
-        why = "\"" + std::string(text) + "\" needs more than 18 digits for its values";
+        why = quoted(text) + " needs more than 18 digits for its values";
         return false;
     }
     if (step.whole == 0) {
-        why = "\"" + std::string(text) + "\" has a step of 0";
+        why = quoted(text) + " has a step of 0";
         return false;
     }
     const std::int64_t span = to.whole - from.whole;
     if (span != 0 && (span < 0) != (step.whole < 0)) {
-        why = "\"" + std::string(text) + "\": the step leads away from " +
+        why = quoted(text) + ": the step leads away from " +
               std::string(text.substr(first + 1, second - first - 1));
         return false;
     }

@@ -49,7 +49,8 @@ class StagedTextFile {
 };
 
 // A file of bytes written whole before it takes its name, for many small
-// files in a row: written under a temporary name beside its target, with no
+// files in a row: on Linux written with no name at all (O_TMPFILE) and linked
+// in place, else under a temporary name beside its target; with no
 // flush to the disk (what matters is that no one ever sees a part of a file,
 // and that a stopped writer leaves none), and by choice never over a file
 // that exists (the name taken in one step, so two writers never share one).
@@ -72,9 +73,11 @@ class PlacedFile {
     void discard();
 
   private:
+    int openNamed();
+
     int descriptor_ = -1;
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::filesystem::path temporary_;  // empty while the file has no name
 };
 
 // Whether two paths name the same existing file, however each is reached
