@@ -188,10 +188,10 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         EXPECT_EQ(problemText(result.problem).substr(0, start.size()), start) << c.source;
         EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos)
             << problemText(result.problem);
-        EXPECT_TRUE(std::none_of(problemText(result.problem).begin(),
-                                 problemText(result.problem).end(),
+        const std::string text = problemText(result.problem);
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(),
                                  [](char byte) { return byte >= 0 && byte < ' '; }))
-            << problemText(result.problem);
+            << text;
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
