@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -70,6 +71,21 @@ TEST(DeckCommand, OneDeckGoesToStandardOutputOrItsFile) {
     EXPECT_EQ(toOut.status, deckExitWritten) << toOut.err;
     EXPECT_EQ(toOut.out, withLine(brdf, 5, "      5000" + card4.substr(10)));
     EXPECT_EQ(toOut.err, "");
+
+    // The template "-" from standard input.
+    std::FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fwrite(brdf.data(), 1, brdf.size(), input);
+    std::rewind(input);
+    std::ostringstream out1;
+    std::ostringstream err1;
+    DeckCommandContext context;
+    context.input = input;
+    context.out = &out1;
+    context.err = &err1;
+    EXPECT_EQ(runDeckCommand({"-", "--set", "4.V1=5000", "-o", "-"}, context), deckExitWritten);
+    EXPECT_EQ(out1.str(), toOut.out);
+    std::fclose(input);
 
     test::TestFolder folder;
     const std::string out = folder.file("run.tp5");
