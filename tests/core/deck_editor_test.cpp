@@ -12,6 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/cards/card3_record.h"
+#include "core/cards/card4_record.h"
+
 namespace tarvelin {
 namespace {
 
@@ -122,6 +125,36 @@ TEST(DeckEditor, OnlyTheNamedFieldsColumnsChange) {
         }
         EXPECT_EQ(edited(DeckTemplate(bytes), c.settings), withLines(bytes, c.lines));
     }
+}
+
+// A deck whose Cards 3 and 4 the forms wrote: setting fields gives the lines
+// the forms write for the records holding those values.
+TEST(DeckEditor, FieldsSetAsTheFormsWriteThem) {
+    const std::string bytes = deckBytes("brdf_surfaces");
+    std::size_t card3 = 0;
+    for (int i = 0; i < 3; ++i) {
+        card3 = bytes.find('\n', card3) + 1;
+    }
+    const auto deckOf = [&](const Card3Record& three, const Card4Record& four) {
+        return bytes.substr(0, card3) + card3Line(three) + card4Line(four) + "    0\n";
+    };
+    Card3Record three;
+    three.observerAltitude = 100.0F;
+    three.zenithAngle = 45.0F;
+    three.earthRadius = 6371.23F;
+    Card4Record four;
+    four.startValue = 4000.0F;
+    four.endValue = 25000.0F;
+    four.increment = 5.0F;
+    four.fwhm = 20.0F;
+    const DeckTemplate deck(deckOf(three, four));
+    three.observerAltitude = 12.125F;
+    three.zenithAngle = 0.5F;
+    four.startValue = 1234.0F;
+    four.fwhm = 7.5F;
+    EXPECT_EQ(
+        edited(deck, {{"3.H1", "12.125"}, {"3.ANGLE", "0.5"}, {"4.V1", "1234"}, {"4.FWHM", "7.5"}}),
+        deckOf(three, four));
 }
 
 TEST(DeckEditor, AFieldBeyondAShortLineIsReachedWithBlanks) {
