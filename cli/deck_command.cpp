@@ -732,7 +732,11 @@ int run(const Options& options, const DeckCommandContext& context) {
         }
         const std::string where = "--table " + options.table;
         for (const std::string& name : rows.front()) {
-            add(where, name);
+            // "4.V1, 2.VIS": the blanks around a name are no part of it.
+            const std::size_t first = name.find_first_not_of(' ');
+            add(where, first == std::string::npos
+                           ? name
+                           : name.substr(first, name.find_last_not_of(' ') - first + 1));
         }
         std::vector<std::vector<std::string>> rowTexts;
         for (std::size_t row = 1; row < rows.size(); ++row) {

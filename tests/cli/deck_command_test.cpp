@@ -196,7 +196,7 @@ TEST(DeckCommand, ATableWritesADeckPerRowNamedByItsValues) {
     test::TestFolder folder;
     // The second row names a BRDF model the check does not know.
     const std::string table =
-        folder.write("p.csv", "4.V1,4B1(2).CBRDF\r\n4000,ROSS-LI\r\n\r\n\"5000\",\"a,b\"\r\n");
+        folder.write("p.csv", "4.V1, 4B1(2).CBRDF\r\n4000,ROSS-LI\r\n\r\n\"5000\",\"a,b\"\r\n");
     const CommandRun run = deckCommand({deck("brdf_surfaces"), "--table", table, "--out-dir",
                                         folder.file("out"), "--name", "v{4.v1}.tp5", "--quiet"});
     EXPECT_EQ(run.status, deckExitProblems) << run.err;
