@@ -634,17 +634,17 @@ int writeManyDecks(const Options& options, const DeckEditor& editor, std::size_t
         bytes.clear();
         editor.write(texts, bytes);
         PlacedFile file;
-        int problem = file.open(folder / name);
+        const fs::path target = folder / name;
+        const std::string shown = target.string();
+        int problem = file.open(target);
         problem = problem != 0 ? problem : file.write(bytes);
         problem = problem != 0 ? problem : file.place(options.force);
         if (problem != 0) {
             stoppedBy = problem == EEXIST
-                            ? quotedText((folder / name).string()) + " exists: --force replaces it"
-                            : "cannot write " + quotedText((folder / name).string()) + ": " +
-                                  errorText(problem);
+                            ? quotedText(shown) + " exists: --force replaces it"
+                            : "cannot write " + quotedText(shown) + ": " + errorText(problem);
             break;
         }
-        const std::string shown = (folder / name).string();
         ProblemLister lister(err, shown);
         const DeckVerdict verdict = readDeck(std::string_view(bytes), lister);
         withProblems += hasProblems(verdict, options.strict) ? 1 : 0;
