@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
         // input print and end where there is none.
         QCoreApplication reading(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));
+        // Where the program's settings are kept (they outlive this object).
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarvelin"));
         QCoreApplication::setApplicationVersion(QStringLiteral(TARVELIN_VERSION));
         line = tarvelin::readCommandLine(nativeArguments(argc, argv));
     }

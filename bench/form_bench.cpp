@@ -6,19 +6,25 @@
 // - chain/next_form: the forms of a deck run, each confirmed with Enter on its
 //   default button, timed from that key press until the next form is on
 //   screen (what a user waits for); CPU time is that of the whole run.
+// - preview/card1a: after a keystroke, Card 1A's deck lines as its controls
+//   stand (the record read from the controls, the lines formatted, the lines
+//   read as Modtran 4 reads them), beside formatting the same lines alone.
 // Tarvelin's windows carry what the program gives every window (its icon);
-// the bare dialogs carry nothing of it.
+// the bare dialogs carry nothing of it. A form's deck lines are one
+// QPlainTextEdit of the same size in the bare dialog, holding the same lines.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,9 +37,13 @@
 #include <vector>
 
 #include "bench/comparison.h"
+#include "core/cards/card1a_record.h"
+#include "gui/cards/card1a_form.h"
 #include "gui/cards/card2_form.h"
 #include "gui/cards/card3_form.h"
 #include "gui/cards/form_prompter.h"
+#include "gui/forms/choice_list.h"
+#include "gui/forms/deck_lines_preview.h"
 #include "gui/main_window/main_form.h"
 #include "gui/resources/resources.h"
 
@@ -86,7 +96,7 @@ bool waitUntilExposed(QWidget* widget) {
 // A form as built, read into plain values: enough to build the same dialog
 // with bare Qt widgets, with nothing read from the form while timing.
 struct Part {
-    enum class Kind { Grid, Row, Column, Stretch, Label, List, Field, Button, Radio, Frame };
+    enum class Kind { Grid, Row, Column, Stretch, Label, List, Field, Button, Radio, Frame, Text };
     Kind kind = Kind::Stretch;
     QString text;  // a label's, field's, button's or list's text, a frame's title
     QStringList items;
@@ -99,6 +109,7 @@ struct Part {
     int rowSpan = 1;
     int columnSpan = 1;
     Qt::Alignment alignment;
+    QSize size;               // the deck lines' size, the same in the bare dialog
     std::vector<Part> parts;  // of a layout; a frame's one layout
 };
 
@@ -140,6 +151,14 @@ Part readItem(QLayoutItem* item) {
     } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
         part.kind = Part::Kind::Radio;
         part.text = radio->text();
+    } else if (qobject_cast<DeckLinesPreview*>(widget)) {
+        part.kind = Part::Kind::Text;
+        part.size = widget->sizeHint();
+        if (auto* form = qobject_cast<CardForm*>(widget->parentWidget())) {
+            if (const auto read = form->readLinesFromControls()) {
+                part.text = QString::fromStdString(linesText(read->lines.lines));
+            }
+        }
     } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
         part.kind = Part::Kind::Frame;
         part.text = frame->title();
@@ -249,6 +268,14 @@ class BareDialog : public QDialog {
             case Part::Kind::Radio:
                 built = new QRadioButton(part.text, owner);
                 break;
+            case Part::Kind::Text: {
+                auto* text = new QPlainTextEdit(part.text, owner);
+                text->setReadOnly(true);
+                text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                text->setFixedSize(part.size);
+                built = text;
+                break;
+            }
             case Part::Kind::Frame: {
                 auto* frame = new QGroupBox(part.text, owner);
                 frame->setLayout(layout(part.parts.front(), frame));
@@ -452,6 +479,51 @@ void bareChain(benchmark::State& state) {
     }
 }
 
+// Card 1A, the card form with the most controls, with every follow-on line
+// its flags can call for, stored as its controls stand.
+struct Card1AWithFollowOnLines {
+    Card1AForm form{1};
+
+    Card1AWithFollowOnLines() {
+        for (auto* list : form.findChildren<ChoiceList*>()) {
+            const QString name = list->accessibleName();
+            if (name == "Solar Irradiance:" || name == "Read Solar Radiance File:" ||
+                name == "Read Band Model Paramter:") {
+                list->setCurrentIndex(1);  // T
+            }
+        }
+        form.show();
+        waitUntilExposed(&form);
+        form.accept();
+        form.show();
+        waitUntilExposed(&form);
+    }
+};
+
+void previewCard1A(benchmark::State& state) {
+    Card1AWithFollowOnLines card1A;
+    for (auto _ : state) {
+        auto read = card1A.form.readLinesFromControls();
+        benchmark::DoNotOptimize(read);
+    }
+    const auto read = card1A.form.readLinesFromControls();
+    if (!read || read->lines.lines.size() != 3 || !read->unreadable.empty()) {
+        state.SkipWithError("Card 1A did not give its three lines");
+    }
+}
+
+void formatCard1A(benchmark::State& state) {
+    Card1AWithFollowOnLines card1A;
+    const Card1ARecord& record = card1A.form.record();
+    for (auto _ : state) {
+        std::vector<std::string> lines{card1ALine(record)};
+        for (std::string& line : card1AFollowOnLines(record)) {
+            lines.push_back(std::move(line));
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
 }  // namespace
 
 void registerFormComparisons() {
@@ -464,6 +536,7 @@ void registerFormComparisons() {
         {"open/card3", opening([] { return std::make_unique<Card3Form>(2); }, true), "bare_qt",
          opening([card3] { return std::make_unique<BareDialog>(card3); }, false),
          benchmark::kMicrosecond},
+        {"preview/card1a", previewCard1A, "format_alone", formatCard1A, benchmark::kMicrosecond},
         {"chain/next_form", tarvelinChain, "bare_qt", bareChain, benchmark::kMicrosecond, true},
     });
 }

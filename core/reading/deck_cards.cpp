@@ -508,6 +508,25 @@ const TableNumbers& tableNumbers() {
     return numbers;
 }
 
+const CardSpec* findIn(const std::vector<DeckEntry>& entries, std::string_view name) {
+    for (const DeckEntry& entry : entries) {
+        if (const auto* spec = std::get_if<CardSpec>(&entry.what);
+            spec && spec->name == name && !spec->alternate) {
+            return spec;
+        }
+        if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
+            if (const CardSpec* found = findIn(group->entries, name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+const CardSpec* findCardSpec(std::string_view name) {
+    return findIn(modtran4Cards(), name);
+}
 
 }  // namespace tarvelin

@@ -130,6 +130,10 @@ struct DeckEntry {
 
 const std::vector<DeckEntry>& modtran4Cards();
 
+// The card of that name in the table, groups included (its usual form, not
+// the alternate one); null when there is none.
+const CardSpec* findCardSpec(std::string_view name);
+
 // "WMOL(1..3) F(1..4,#)" spread out: WMOL(1) WMOL(2) WMOL(3) F(1,#) ... F(4,#).
 std::vector<std::string> spreadFieldNames(std::string_view names);
 

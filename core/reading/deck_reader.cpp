@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -154,9 +155,32 @@ class DeckReader {
         if (run(modtran4Cards(), path)) {
             verdict_.readThroughCard5 = true;
             if (!verdict_.furtherCards) {
-                noteLinesLeft();
+                noteLinesLeft(ProblemKind::linesAfterCard5, afterCard5);
             }
         }
+        return verdict_;
+    }
+
+    // The cards of a form's lines, one after another (readCardLines).
+    DeckVerdict readCards(const std::vector<CardToRead>& cards,
+                          const std::vector<EarlierValue>& earlier) {
+        for (const EarlierValue& value : earlier) {
+            values_.keep(value.place, value.field);
+        }
+        for (const CardToRead& wanted : cards) {
+            const CardSpec* spec = findCardSpec(wanted.card);
+            if (!spec) {
+                throw std::invalid_argument("no Card " + wanted.card + " in the table");
+            }
+            if (wanted.whenItsConditionHolds && !spec->when(values_, 1)) {
+                continue;
+            }
+            std::vector<Repetition> path;
+            if (!readEntry(*spec, path, 1)) {
+                return verdict_;
+            }
+        }
+        noteLinesLeft(ProblemKind::ignoredText, afterTheseCards);
         return verdict_;
     }
 
@@ -744,7 +768,8 @@ class DeckReader {
                              " makes Modtran 4 read a further set of cards, which is not checked"));
     }
 
-    void noteLinesLeft() {
+    // Lines after the last card read: a warning of `kind`, in the words of `said`.
+    void noteLinesLeft(ProblemKind kind, std::string (*said)(int left)) {
         const int lastRead = lines_.lineNumber();
         const int left = lines_.countRemainingLines();
         verdict_.linesInFile = lastRead + left;
@@ -753,12 +778,22 @@ class DeckReader {
         }
         Problem problem;
         problem.severity = Severity::warning;
-        problem.kind = ProblemKind::linesAfterCard5;
+        problem.kind = kind;
         problem.line = lastRead + 1;
-        problem.message = std::to_string(left) + (left == 1 ? " line" : " lines") +
-                          " after Card 5 " + (left == 1 ? "is" : "are") +
-                          " not read (IRPT is 0: Modtran 4 stops after Card 5)";
+        problem.message = said(left);
         sink_.problem(problem);
+    }
+
+    static std::string afterCard5(int left) {
+        return std::to_string(left) + (left == 1 ? " line" : " lines") + " after Card 5 " +
+               (left == 1 ? "is" : "are") + " not read (IRPT is 0: Modtran 4 stops after Card 5)";
+    }
+
+    // After the cards of a form's lines: in a deck, the later cards read them.
+    static std::string afterTheseCards(int left) {
+        return std::string(left == 1 ? "this line is" : "these lines are") +
+               " not read by these cards: in the deck Modtran 4 reads " +
+               (left == 1 ? "it" : "them") + " as the cards that follow";
     }
 
     DeckLines lines_;
@@ -974,6 +1009,17 @@ DeckReading readDeck(std::string_view bytes) {
     DeckReading reading;
     DeckCollector collector(reading);
     reading.verdict = readDeck(bytes, collector);
+    return reading;
+}
+
+DeckReading readCardLines(std::string_view lines, const std::vector<CardToRead>& cards,
+                          const std::vector<EarlierValue>& earlier) {
+    DeckReading reading;
+    DeckCollector collector(reading);
+    CountingSink counting(collector);
+    MemoryInput input(lines);
+    reading.verdict = DeckReader(input, counting).readCards(cards, earlier);
+    reading.verdict.warnings = counting.warnings;
     return reading;
 }
 

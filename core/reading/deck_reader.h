@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/reading/deck_reading.h"
 #include "core/text/text_file.h"
@@ -24,6 +25,28 @@ DeckVerdict readDeck(std::streambuf& input, DeckReadSink& sink);
 DeckVerdict readDeck(std::string_view bytes, DeckReadSink& sink);
 // Everything collected, for small decks.
 DeckReading readDeck(std::string_view bytes);
+
+// One card of a form's lines, as the table names it ("1A1").
+struct CardToRead {
+    std::string card;
+    // Read only when the table's condition holds on the values read before
+    // (Card 1A1 after a Card 1A whose LSUNFL is T); else read as it stands.
+    bool whenItsConditionHolds = false;
+};
+
+// A value of an earlier card that a card needs (CBRDF for Card 4B3's count).
+struct EarlierValue {
+    CardPlace place;  // the card it comes from
+    ReadField field;
+};
+
+// A form's lines read as the cards it writes, in their order, each with its
+// card's format whatever the earlier cards of a deck would decide.
+// Lines left over after the cards are a warning: in a deck Modtran 4 reads
+// them as the cards that follow. Throws std::invalid_argument for a card the
+// table does not hold.
+DeckReading readCardLines(std::string_view lines, const std::vector<CardToRead>& cards,
+                          const std::vector<EarlierValue>& earlier = {});
 
 struct DeckFileResult {
     // Set when the file could not be opened or read; the verdict then covers

@@ -31,6 +31,37 @@ const char* typeName(FieldType type) {
     }
 }
 
+// " (2 warnings)", or nothing.
+std::string warningsText(int warnings) {
+    if (warnings == 0) {
+        return {};
+    }
+    return " (" + std::to_string(warnings) + (warnings == 1 ? " warning)" : " warnings)");
+}
+
+// "Card 3, BETA": where a reading stopped.
+std::string cardAndField(const Problem& stop) {
+    return (stop.card ? cardTitle(*stop.card) : std::string("a card")) +
+           (stop.field.empty() ? "" : ", " + stop.field);
+}
+
+// Why a reading stopped that Modtran 4 itself would go on with.
+std::string notCheckedReason(const Problem& stop) {
+    // A value given from an earlier card stands on no line of its own.
+    const std::string where = stop.line > 0 ? " on line " + std::to_string(stop.line) : "";
+    if (stop.kind == ProblemKind::unknownBrdfModel) {
+        return "Card 4B3 depends on the BRDF model" + where + ", which is not known here";
+    }
+    if (stop.kind == ProblemKind::phaseFunctionsNotChecked) {
+        return "user phase functions follow (NWLF" + where + ")";
+    }
+    if (stop.kind == ProblemKind::carriageReturn) {
+        return "a carriage return without a line feed" + where +
+               " ends that line early for gfortran";
+    }
+    return stop.field + where + " is not set";
+}
+
 std::string jsonValue(const FieldValue& value) {
     if (std::holds_alternative<std::monostate>(value)) {
         return "null";
@@ -57,21 +88,16 @@ std::string jsonColumns(int first, int last) {
     return "[" + std::to_string(first) + ", " + std::to_string(last) + "]";
 }
 
-// The problem as text, without the file, line and severity.
+}  // namespace
+
 std::string problemText(const Problem& problem) {
     std::string text;
     if (problem.card) {
         text += cardTitle(*problem.card);
     }
     if (!problem.field.empty()) {
-        text += ", " + problem.field;
-        if (problem.firstColumn > 0) {
-            text += " (" + (problem.edit == "*" ? std::string("list-directed") : problem.edit) +
-                    ", " + columnsText(problem.firstColumn, problem.lastColumn) + ")";
-        } else if (!problem.edit.empty()) {
-            text +=
-                " (" + (problem.edit == "*" ? std::string("list-directed") : problem.edit) + ")";
-        }
+        text +=
+            ", " + fieldTitle(problem.field, problem.edit, problem.firstColumn, problem.lastColumn);
     } else if (problem.firstColumn > 0) {
         text += ", " + columnsText(problem.firstColumn, problem.lastColumn);
     }
@@ -81,7 +107,14 @@ std::string problemText(const Problem& problem) {
     return text.empty() ? problem.message : text + ": " + problem.message;
 }
 
-}  // namespace
+std::string fieldTitle(const std::string& name, const std::string& edit, int firstColumn,
+                       int lastColumn) {
+    const std::string shownEdit = edit == "*" ? std::string("list-directed") : edit;
+    if (firstColumn > 0) {
+        return name + " (" + shownEdit + ", " + columnsText(firstColumn, lastColumn) + ")";
+    }
+    return shownEdit.empty() ? name : name + " (" + shownEdit + ")";
+}
 
 std::string cardTitle(const CardPlace& place) {
     std::string title = "Card " + place.card;
@@ -120,9 +153,13 @@ std::string cardLine(const std::string& file, const CardRead& card) {
 }
 
 std::string verdictLine(const std::string& file, const DeckVerdict& verdict) {
+    return printableName(file) + ": " + verdictText(verdict);
+}
+
+std::string verdictText(const DeckVerdict& verdict) {
     const std::string cards =
         std::to_string(verdict.cardsRead) + (verdict.cardsRead == 1 ? " card" : " cards");
-    std::string line = printableName(file) + ": ";
+    std::string line;
     if (verdict.readThroughCard5) {
         line += "Modtran 4 reads " + cards + ", through Card 5";
         if (verdict.furtherCards) {
@@ -139,30 +176,36 @@ std::string verdictLine(const std::string& file, const DeckVerdict& verdict) {
     } else if (verdict.stop->kind == ProblemKind::unreadableField ||
                verdict.stop->kind == ProblemKind::blankLogical) {
         line += "Modtran 4 stops at line " + std::to_string(verdict.stop->line) + ", " +
-                (verdict.stop->card ? cardTitle(*verdict.stop->card) : std::string("a card")) +
-                (verdict.stop->field.empty() ? "" : ", " + verdict.stop->field) + ", after " +
-                cards;
+                cardAndField(*verdict.stop) + ", after " + cards;
     } else {
-        const Problem& stop = *verdict.stop;
-        const std::string where = " on line " + std::to_string(stop.line);
         line += "checked through line " + std::to_string(verdict.linesRead) + " (" + cards +
-                "); the rest is not checked: ";
-        if (stop.kind == ProblemKind::unknownBrdfModel) {
-            line += "Card 4B3 depends on the BRDF model" + where + ", which is not known here";
-        } else if (stop.kind == ProblemKind::phaseFunctionsNotChecked) {
-            line += "user phase functions follow (NWLF" + where + ")";
-        } else if (stop.kind == ProblemKind::carriageReturn) {
-            line += "a carriage return without a line feed" + where +
-                    " ends that line early for gfortran";
-        } else {
-            line += stop.field + where + " is not set";
+                "); the rest is not checked: " + notCheckedReason(*verdict.stop);
+    }
+    return line + warningsText(verdict.warnings);
+}
+
+std::string cardLinesVerdict(const DeckReading& reading) {
+    const DeckVerdict& verdict = reading.verdict;
+    std::string text;
+    if (!verdict.stop) {
+        for (const CardRead& card : reading.cards) {
+            text += (text.empty()                     ? "Modtran 4 reads "
+                     : &card == &reading.cards.back() ? " and "
+                                                      : ", ") +
+                    cardTitle(card.place);
         }
+        if (text.empty()) {
+            text = "Modtran 4 reads no card here";
+        }
+    } else if (const Problem& stop = *verdict.stop; stop.kind == ProblemKind::endOfFile) {
+        text = "the lines end before " + cardAndField(stop);
+    } else if (stop.kind == ProblemKind::unreadableField ||
+               stop.kind == ProblemKind::blankLogical) {
+        text = "Modtran 4 stops at line " + std::to_string(stop.line) + ", " + cardAndField(stop);
+    } else {
+        text = "not checked further: " + notCheckedReason(stop);
     }
-    if (verdict.warnings > 0) {
-        line += " (" + std::to_string(verdict.warnings) +
-                (verdict.warnings == 1 ? " warning)" : " warnings)");
-    }
-    return line;
+    return text + warningsText(verdict.warnings);
 }
 
 JsonReport::JsonReport(std::ostream& out, std::size_t problemLimit)

@@ -16,6 +16,12 @@ AlbedoFileForm::AlbedoFileForm(QWidget* parent)
 
     bindField(curve, &record_.curve);
     bindField(fileName, &record_.fileName);
+    setDeckFields("4L1", {{fileName, "SALBFL"}});
+    setDeckFields("4L2", {{curve, "CSALB"}});
+}
+
+FormDeckLines AlbedoFileForm::deckLines(const AlbedoFileRecord& record) const {
+    return cardLines({{card4L1Line(record), "4L1"}, {card4L2Line(record), "4L2"}});
 }
 
 void AlbedoFileForm::browse() {

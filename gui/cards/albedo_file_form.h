@@ -11,6 +11,9 @@ class AlbedoFileForm : public RecordForm<AlbedoFileRecord> {
   public:
     explicit AlbedoFileForm(QWidget* parent = nullptr);
 
+  protected:
+    FormDeckLines deckLines(const AlbedoFileRecord& record) const override;
+
   private:
     void browse();
 };

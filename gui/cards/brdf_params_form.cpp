@@ -5,7 +5,7 @@
 namespace tarvelin {
 
 BrdfParamsForm::BrdfParamsForm(const std::string& brdfModel, QWidget* parent)
-    : RecordForm("Modtran 4v Input Card 4b3", parent) {
+    : RecordForm("Modtran 4v Input Card 4b3", parent), brdfModel_(brdfModel) {
     QLineEdit* wavelength = addField("Brdf Spectral Wavelength:");
     addNote("(micrometer)");
     beginFrame("BRDF Parameter:");
@@ -24,6 +24,25 @@ BrdfParamsForm::BrdfParamsForm(const std::string& brdfModel, QWidget* parent)
     bindField(wavelength, &record_.wavelength);
 
     parameter4->setEnabled(brdfModelUsesFourthParameter(brdfModel));
+    setDeckFields("4B3", {{wavelength, "WVSURF"},
+                          {parameter1, "PARAMS(1)"},
+                          {parameter2, "PARAMS(2)"},
+                          {parameter3, "PARAMS(3)"}});
+    if (brdfModelUsesFourthParameter(brdfModel)) {
+        setDeckFields("4B3", {{parameter4, "PARAMS(4)"}});
+    }
+}
+
+FormDeckLines BrdfParamsForm::deckLines(const BrdfPointRecord& record) const {
+    FormDeckLines lines = cardLines({{card4B3Line(brdfModel_, record), "4B3"}});
+    // How many values Modtran 4 reads depends on the model Card 4B1 names.
+    ReadField model;
+    model.name = "CBRDF";
+    model.type = FieldType::text;
+    model.edit = "A80";
+    model.value = brdfModel_;
+    lines.earlier.push_back({CardPlace{"4B1", false, {}}, std::move(model)});
+    return lines;
 }
 
 }  // namespace tarvelin

@@ -15,6 +15,13 @@ class BrdfParamsForm : public RecordForm<BrdfPointRecord> {
     Q_OBJECT
   public:
     explicit BrdfParamsForm(const std::string& brdfModel, QWidget* parent = nullptr);
+
+  protected:
+    // The line of one grid point, read with the model's number of values.
+    FormDeckLines deckLines(const BrdfPointRecord& record) const override;
+
+  private:
+    std::string brdfModel_;
 };
 
 }  // namespace tarvelin

@@ -12,6 +12,10 @@ class Card1AForm : public RecordForm<Card1ARecord> {
     // Under single scattering (mode 0) the DISORT, azimuth and streams lists
     // cannot be changed.
     explicit Card1AForm(int scatteringMode, QWidget* parent = nullptr);
+
+  protected:
+    // Card 1A and the follow-on lines its flags call for.
+    FormDeckLines deckLines(const Card1ARecord& record) const override;
 };
 
 }  // namespace tarvelin

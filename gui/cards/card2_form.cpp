@@ -12,10 +12,10 @@ Card2Form::Card2Form(QWidget* parent) : RecordForm("Tarvelin Card2", parent) {
     addButton("Next", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
     aerosol_ = addChoice("Boundary Aerosol Model:", lists.aerosol, &r.aerosolModel);
-    addChoice("Select Seasonal Aerosol:", lists.season, &r.season);
-    addChoice("BackGround:", lists.background, &r.stratosphere);
-    addChoice("Navy Air Mass:", lists.airMass, &r.navyAirMass);
-    addChoice("Use of the VSA :", lists.vsa, &r.vsa);
+    auto* season = addChoice("Select Seasonal Aerosol:", lists.season, &r.season);
+    auto* background = addChoice("BackGround:", lists.background, &r.stratosphere);
+    auto* airMass = addChoice("Navy Air Mass:", lists.airMass, &r.navyAirMass);
+    auto* vsa = addChoice("Use of the VSA :", lists.vsa, &r.vsa);
     QLineEdit* visualRange = addField("Visual Range:");
     windSpeed_ = addField("Wind Speed:");
     QLineEdit* surfaceAltitude = addField("Altitude of Surface:");
@@ -25,8 +25,21 @@ Card2Form::Card2Form(QWidget* parent) : RecordForm("Tarvelin Card2", parent) {
     bindField(visualRange, &r.visualRange);
     bindField(windSpeed_, &r.windSpeed);
     bindField(windSpeed24h_, &r.windSpeed24h);
+    setDeckFields("2", {{aerosol_, "IHAZE"},
+                        {season, "ISEASN"},
+                        {background, "IVULCN"},
+                        {airMass, "ICSTL"},
+                        {vsa, "IVSA"},
+                        {visualRange, "VIS"},
+                        {windSpeed_, "WSS"},
+                        {surfaceAltitude, "GNDALT"},
+                        {windSpeed24h_, "WHH"}});
 
     storeOnFocusOut(aerosol_, [this] { disableUnusedWindFields(); });
+}
+
+FormDeckLines Card2Form::deckLines(const Card2Record& record) const {
+    return cardLines({{card2Line(record), "2"}});
 }
 
 void Card2Form::disableUnusedWindFields() {

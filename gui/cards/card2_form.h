@@ -13,6 +13,9 @@ class Card2Form : public RecordForm<Card2Record> {
   public:
     explicit Card2Form(QWidget* parent = nullptr);
 
+  protected:
+    FormDeckLines deckLines(const Card2Record& record) const override;
+
   private:
     void disableUnusedWindFields();
     void disableWindField(QLineEdit* field, float storedValue);

@@ -178,6 +178,21 @@ Card2CForm::Card2CForm(QWidget* parent) : RecordForm("Tarvelin Card 2c and 2c1",
     // values never loses it.
     connect(title, &QLineEdit::textEdited, this, [this] { storeFields(); });
     storeOnFocusOut(title);
+    setDeckFields("2C", {{title, "HMODEL"}});
+}
+
+FormDeckLines Card2CForm::deckLines(const Card2CRecord& record) const {
+    FormDeckLines lines = cardLines({{card2CLine(record), "2C"}});
+    for (const ProfileLevel& level : record.levels) {
+        lines.addLine(card2C1Line(level));
+        lines.addCard("2C1");
+    }
+    if (record.levels.empty()) {
+        lines.notes.emplace_back(
+            "The Card 2C1 levels come from the profile when the form is confirmed; ML is then "
+            "their number.");
+    }
+    return lines;
 }
 
 void Card2CForm::browse() {
@@ -206,9 +221,8 @@ bool Card2CForm::confirmStep() {
         return false;
     }
     if (!conversion->failure.empty()) {
-        reportProblem(
-            tr("Cannot convert the profile \"%1\": %2")
-                .arg(textFromPath(source), QString::fromStdString(conversion->failure)));
+        reportProblem(tr("Cannot convert the profile \"%1\": %2")
+                          .arg(textFromPath(source), QString::fromStdString(conversion->failure)));
         return false;
     }
     for (const auto* problem : {&conversion->result.problem, &conversion->levels.problem}) {

@@ -21,6 +21,8 @@ class Card2CForm : public RecordForm<Card2CRecord> {
     // reported and keeps the form open, and leaves the converted file as it
     // was.
     bool confirmStep() override;
+    // The Card 2C line, and the converted levels once they are known.
+    FormDeckLines deckLines(const Card2CRecord& record) const override;
 
   private:
     void browse();

@@ -11,6 +11,9 @@ class Card3Form : public RecordForm<Card3Record> {
   public:
     // pathType: index of "Atmospheric Path:" plus 1 (0 when none was selected).
     explicit Card3Form(int pathType, QWidget* parent = nullptr);
+
+  protected:
+    FormDeckLines deckLines(const Card3Record& record) const override;
 };
 
 }  // namespace tarvelin

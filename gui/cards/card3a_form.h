@@ -10,6 +10,9 @@ class Card3AForm : public RecordForm<Card3ARecord> {
     Q_OBJECT
   public:
     explicit Card3AForm(QWidget* parent = nullptr);
+
+  protected:
+    FormDeckLines deckLines(const Card3ARecord& record) const override;
 };
 
 }  // namespace tarvelin

@@ -10,10 +10,10 @@ Card4Form::Card4Form(QWidget* parent) : RecordForm("Modtran 4v Input Control Car
     QLineEdit* initialValue = addField("Initial frequency or wavelength:");
     QLineEdit* finalValue = addField("Final frequency of wavelength:");
     QLineEdit* increment = addField("Frequency or wavelength increment:");
-    addChoice("Slit Functin:", lists.slit, &r.slitCode);
+    auto* slit = addChoice("Slit Functin:", lists.slit, &r.slitCode);
     QLineEdit* fwhm = addField("FWHM:");
-    addChoice("YFlag:", lists.yFlag, &r.yFlag);
-    addChoice("XFlag:", lists.xFlag, &r.xFlag);
+    auto* yFlag = addChoice("YFlag:", lists.yFlag, &r.yFlag);
+    auto* xFlag = addChoice("XFlag:", lists.xFlag, &r.xFlag);
     addButton("NEXT", ButtonRole::Confirm);
     addButton("Cancel", ButtonRole::Cancel);
 
@@ -23,6 +23,18 @@ Card4Form::Card4Form(QWidget* parent) : RecordForm("Modtran 4v Input Control Car
     bindFieldWithin(fwhm, &r.fwhm, fwhmMinimum, fwhmMaximum);
     bindField(increment, &r.increment);
     bindField(initialValue, &r.startValue);
+    // The slit code stands in FLAGS, after the XFlag written a second time.
+    setDeckFields("4", {{initialValue, "V1"},
+                        {finalValue, "V2"},
+                        {increment, "DV"},
+                        {slit, "FLAGS"},
+                        {fwhm, "FWHM"},
+                        {yFlag, "YFLAG"},
+                        {xFlag, "XFLAG"}});
+}
+
+FormDeckLines Card4Form::deckLines(const Card4Record& record) const {
+    return cardLines({{card4Line(record), "4"}});
 }
 
 }  // namespace tarvelin

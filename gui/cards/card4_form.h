@@ -10,6 +10,9 @@ class Card4Form : public RecordForm<Card4Record> {
     Q_OBJECT
   public:
     explicit Card4Form(QWidget* parent = nullptr);
+
+  protected:
+    FormDeckLines deckLines(const Card4Record& record) const override;
 };
 
 }  // namespace tarvelin

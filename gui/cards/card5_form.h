@@ -10,6 +10,9 @@ class Card5Form : public RecordForm<Card5Record> {
     Q_OBJECT
   public:
     explicit Card5Form(QWidget* parent = nullptr);
+
+  protected:
+    FormDeckLines deckLines(const Card5Record& record) const override;
 };
 
 }  // namespace tarvelin

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/cards/card1a_record.h"
+
 namespace tarvelin {
 
 FilterFileForm::FilterFileForm(QWidget* parent) : RecordForm("Tarvelin Card 1a3", parent) {
@@ -12,6 +14,11 @@ FilterFileForm::FilterFileForm(QWidget* parent) : RecordForm("Tarvelin Card 1a3"
     QPushButton* browse = addButtonBeside(fileName, "Browse");
     connect(browse, &QPushButton::clicked, this, &FilterFileForm::browse);
     bindField(fileName, &record_);
+    setDeckFields("1A3", {{fileName, "FILTNM"}});
+}
+
+FormDeckLines FilterFileForm::deckLines(const std::string& fileName) const {
+    return cardLines({{filterFileLine(fileName), "1A3"}});
 }
 
 void FilterFileForm::browse() {

@@ -14,6 +14,9 @@ class FilterFileForm : public RecordForm<std::string> {
   public:
     explicit FilterFileForm(QWidget* parent = nullptr);
 
+  protected:
+    FormDeckLines deckLines(const std::string& fileName) const override;
+
   private:
     void browse();
 };

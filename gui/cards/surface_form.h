@@ -14,6 +14,13 @@ class SurfaceForm : public RecordForm<SurfaceRecord> {
   public:
     // surfaceText: "   BRDF" or " LAMBER", the surface of Card 1.
     explicit SurfaceForm(const std::string& surfaceText, QWidget* parent = nullptr);
+
+  protected:
+    // Card 4A, and for a BRDF surface Card 4B1 and Card 4B2.
+    FormDeckLines deckLines(const SurfaceRecord& record) const override;
+
+  private:
+    bool brdf_;
 };
 
 }  // namespace tarvelin

@@ -1,6 +1,8 @@
 #include "gui/forms/card_form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFocusEvent>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 #include "core/text/numbers.h"
 #include "gui/forms/file_chooser.h"
@@ -163,6 +167,10 @@ QLabel* CardForm::addNote(const QString& text) {
     return note;
 }
 
+void CardForm::addStatusLine(QWidget* line) {
+    root_->addWidget(line);
+}
+
 void CardForm::beginFrame(const QString& title) {
     auto* frame = new QGroupBox(title, this);
     auto* frameGrid = new QGridLayout(frame);
@@ -248,55 +256,77 @@ bool CardForm::storeFields() {
     return true;
 }
 
-bool CardForm::storeOne(const StoredField& stored) {
+std::optional<CardForm::TextProblem> CardForm::readOne(const StoredField& stored) {
     QLineEdit* field = stored.field;
     const QString name = field->accessibleName();
     const std::string text = field->text().toStdString();
     return std::visit(
         Overloaded{
-            [&](std::int32_t* value) {
+            [&](std::int32_t* value) -> std::optional<TextProblem> {
                 const auto read = readInteger(text);
                 if (!read) {
-                    reportUnreadable(field, tr("Please enter an integer in \"%1\".").arg(name));
-                    return false;
+                    return TextProblem{tr("Please enter an integer in \"%1\".").arg(name),
+                                       tr("is not an integer")};
                 }
                 *value = *read;
-                return true;
+                return std::nullopt;
             },
-            [&](float* value) {
+            [&](float* value) -> std::optional<TextProblem> {
                 const auto read = readReal(text);
                 if (!read) {
-                    reportUnreadable(field, tr("Please enter a number in \"%1\".").arg(name));
-                    return false;
+                    return TextProblem{tr("Please enter a number in \"%1\".").arg(name),
+                                       tr("is not a number")};
                 }
                 if (const auto& bounds = stored.bounds;
                     bounds && !(*read >= bounds->first && *read <= bounds->second)) {
-                    reportUnreadable(field, tr("Please enter a number between %1 and %2 in \"%3\".")
-                                                .arg(shownText(showReal(bounds->first)),
-                                                     shownText(showReal(bounds->second)), name));
-                    return false;
+                    const QString low = shownText(showReal(bounds->first));
+                    const QString high = shownText(showReal(bounds->second));
+                    return TextProblem{tr("Please enter a number between %1 and %2 in \"%3\".")
+                                           .arg(low, high, name),
+                                       tr("is not a number between %1 and %2").arg(low, high)};
                 }
                 *value = *read;
-                return true;
+                return std::nullopt;
             },
-            [&](std::string* value) {
+            [&](std::string* value) -> std::optional<TextProblem> {
                 auto deckText = toDeckText(field->text());
                 if (!deckText) {
-                    reportUnreadable(field,
-                                     tr("\"%1\" holds a character that the deck's encoding cannot "
-                                        "carry.")
-                                         .arg(name));
-                    return false;
+                    return TextProblem{
+                        tr("\"%1\" holds a character that the deck's encoding cannot carry.")
+                            .arg(name),
+                        tr("holds a character that the deck's encoding cannot carry")};
                 }
                 *value = std::move(*deckText);
-                return true;
+                return std::nullopt;
             },
-            [&](std::filesystem::path* value) {
+            [&](std::filesystem::path* value) -> std::optional<TextProblem> {
                 *value = pathFromText(field->text());
-                return true;
+                return std::nullopt;
             },
         },
         stored.value);
+}
+
+bool CardForm::storeOne(const StoredField& stored) {
+    if (const auto problem = readOne(stored)) {
+        reportUnreadable(stored.field, problem->message);
+        return false;
+    }
+    return true;
+}
+
+void CardForm::readControls(std::vector<UnreadableText>& unreadable) {
+    for (const StoredField& stored : storedFields_) {
+        if (const auto problem = readOne(stored)) {
+            // A disabled field writes no card field of its own (the main
+            // window's albedo once another surface is chosen).
+            unreadable.push_back(
+                {stored.field->accessibleName(),
+                 stored.field->isEnabled() ? deckFieldOf(stored.field) : std::nullopt,
+                 stored.field->text(), problem->reason});
+        }
+    }
+    storeChoices();
 }
 
 void CardForm::reportUnreadable(QLineEdit* field, const QString& text) {
@@ -402,6 +432,7 @@ void CardForm::showEvent(QShowEvent* event) {
             QWidget::setTabOrder(formOrder_[i - 1], formOrder_[i]);
         }
         tabOrderSet_ = true;
+        followControls();
     }
     // Minimising hides a form in the platform's own (spontaneous) events;
     // showing it again may come from the program's side too (QWindow's
@@ -410,6 +441,9 @@ void CardForm::showEvent(QShowEvent* event) {
         open_ = true;
         showStoredValues();
     }
+    // The lines are there when the form first shows, its size set for them.
+    updateDeckLines();
+    layout()->activate();
     QDialog::showEvent(event);
 }
 
@@ -418,6 +452,116 @@ void CardForm::hideEvent(QHideEvent* event) {
         open_ = false;
     }
     QDialog::hideEvent(event);
+}
+
+CardForm::~CardForm() {
+    // QDialog's destructor hides the form, which moves the focus: by then the
+    // controls this watch walks are gone.
+    disconnect(focusWatch_);
+    preview_ = nullptr;
+}
+
+void CardForm::addDeckLinesPreview() {
+    preview_ = new DeckLinesPreview(this);
+    preview_->setVisible(deckLinesShown());
+    // Under the controls, above the buttons.
+    root_->insertWidget(root_->indexOf(buttonRow_), preview_);
+    previewTimer_ = new QTimer(this);
+    previewTimer_->setSingleShot(true);
+    previewTimer_->setInterval(0);
+    // After the change is done: a click on a surface button reaches its
+    // form's handler after the button's own signals.
+    connect(previewTimer_, &QTimer::timeout, this, &CardForm::updateDeckLines);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* control : formOrder_) {
+            if (isPartOf(now, control)) {
+                focusedControl_ = control;
+                scheduleDeckLines();
+            }
+        }
+    });
+}
+
+void CardForm::followControls() {
+    if (!preview_) {
+        return;
+    }
+    for (QWidget* control : formOrder_) {
+        if (auto* field = qobject_cast<QLineEdit*>(control)) {
+            connect(field, &QLineEdit::textChanged, this, &CardForm::scheduleDeckLines);
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            connect(list, &QComboBox::currentIndexChanged, this, &CardForm::scheduleDeckLines);
+            connect(list, &QComboBox::editTextChanged, this, &CardForm::scheduleDeckLines);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control);
+                   button && button->isCheckable()) {
+            connect(button, &QAbstractButton::toggled, this, &CardForm::scheduleDeckLines);
+        }
+    }
+}
+
+void CardForm::setDeckFields(const std::string& card,
+                             std::initializer_list<std::pair<QWidget*, const char*>> fields) {
+    for (const auto& [control, field] : fields) {
+        deckFields_.push_back({control, DeckField{card, field}});
+    }
+}
+
+std::optional<DeckField> CardForm::deckFieldOf(const QWidget* control) const {
+    for (const auto& [written, field] : deckFields_) {
+        if (written == control) {
+            return field;
+        }
+    }
+    return std::nullopt;
+}
+
+void CardForm::showDeckLines(bool shown) {
+    if (!preview_) {
+        return;
+    }
+    preview_->setVisible(shown);
+    updateDeckLines();
+}
+
+void CardForm::scheduleDeckLines() {
+    if (preview_ && preview_->isVisible()) {
+        previewTimer_->start();
+    }
+}
+
+std::optional<FormLinesReading> CardForm::readLinesFromControls() {
+    FormLinesReading read;
+    auto lines = deckLinesFromControls(read.unreadable);
+    if (!lines) {
+        return std::nullopt;
+    }
+    read.lines = std::move(*lines);
+    read.reading = readCardLines(linesText(read.lines.lines), read.lines.cards, read.lines.earlier);
+    return read;
+}
+
+void CardForm::updateDeckLines() {
+    if (!preview_ || !isVisible() || !preview_->isVisibleTo(this)) {
+        return;
+    }
+    std::vector<UnreadableText> unreadable;
+    auto lines = deckLinesFromControls(unreadable);
+    if (!lines) {
+        return;
+    }
+    // What the reading depends on: the lines, the cards and the earlier values.
+    std::string read = linesText(lines->lines);
+    for (const CardToRead& card : lines->cards) {
+        read += card.card + (card.whenItsConditionHolds ? "?" : "") + '\n';
+    }
+    for (const EarlierValue& value : lines->earlier) {
+        read += value.field.name + '=' + shownValue(value.field.value) + '\n';
+    }
+    if (read != readLines_) {
+        linesReading_ = readCardLines(linesText(lines->lines), lines->cards, lines->earlier);
+        readLines_ = std::move(read);
+    }
+    preview_->showReading(*lines, unreadable, linesReading_, deckFieldOf(focusedControl_));
 }
 
 }  // namespace tarvelin

@@ -16,12 +16,14 @@
 
 #include "core/text/text_file.h"
 #include "gui/forms/choice_list.h"
+#include "gui/forms/deck_lines_preview.h"
 
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace tarvelin {
@@ -49,6 +51,7 @@ class CardForm : public QDialog {
     Q_OBJECT
   public:
     explicit CardForm(const QString& caption, QWidget* parent = nullptr);
+    ~CardForm() override;
 
     // Opens modally over its parent window and those that window stands over
     // (a form with no parent blocks no other window); Esc and the close box
@@ -68,6 +71,15 @@ class CardForm : public QDialog {
     bool storeFields();
 
     void accept() override;
+
+    // The lines the form would write if confirmed now, and how Modtran 4 reads
+    // them; nothing for a form that writes no lines. Stores nothing and shows
+    // no message: a text that cannot be read leaves its stored value in the
+    // lines and is told in `unreadable`.
+    std::optional<FormLinesReading> readLinesFromControls();
+    // Shows or hides the deck lines under the controls (the form grows or
+    // shrinks with them).
+    void showDeckLines(bool shown);
 
   protected:
     // Building, in form order, which is also the tab order. A list bound to
@@ -92,6 +104,8 @@ class CardForm : public QDialog {
     // A button in the row of `field` ("Browse").
     QPushButton* addButtonBeside(QWidget* field, const QString& text);
     QLabel* addNote(const QString& text);
+    // A line under everything else, the buttons included.
+    void addStatusLine(QWidget* line);
     void beginFrame(const QString& title);
     void endFrame();
     // For controls a form lays out itself: joins the tab order and gets an
@@ -113,6 +127,22 @@ class CardForm : public QDialog {
     // The form's own part of confirming (its record's codes). Returning false
     // keeps the form open.
     virtual bool confirmStep() { return true; }
+
+    // The deck lines under the controls, updated on every change of a
+    // control; shown as the settings say (deckLinesShown).
+    void addDeckLinesPreview();
+    // The card fields that controls write: the focused one is marked in the lines.
+    void setDeckFields(const std::string& card,
+                       std::initializer_list<std::pair<QWidget*, const char*>> fields);
+    // Reads every bound field and list into its stored value, without a
+    // message; a text that cannot be read leaves its value as it was.
+    void readControls(std::vector<UnreadableText>& unreadable);
+    // The lines as the controls stand (readControls), for a form that writes lines.
+    virtual std::optional<FormDeckLines> deckLinesFromControls(
+        std::vector<UnreadableText>& unreadable) {
+        (void)unreadable;
+        return std::nullopt;
+    }
 
     // "Browse": the chosen file's name as the deck will carry it; a name that
     // the deck's encoding cannot carry is refused with a message.
@@ -140,8 +170,20 @@ class CardForm : public QDialog {
         std::function<void()> store;
         std::function<bool()> show;
     };
+    // Why a text cannot be stored: the message confirming shows, and its
+    // reason for the deck lines ("is not a number").
+    struct TextProblem {
+        QString message;
+        QString reason;
+    };
+    // Reads the field into its stored value, or says why it cannot.
+    std::optional<TextProblem> readOne(const StoredField& stored);
     bool storeOne(const StoredField& stored);
     void reportUnreadable(QLineEdit* field, const QString& text);
+    void followControls();
+    void scheduleDeckLines();
+    void updateDeckLines();
+    std::optional<DeckField> deckFieldOf(const QWidget* control) const;
     void showWarning(const QString& text);
 
     QVBoxLayout* root_;
@@ -156,6 +198,16 @@ class CardForm : public QDialog {
     bool dropNextPress_ = false;
     bool tabOrderSet_ = false;
     bool open_ = false;  // shown, and not hidden by the program since
+
+    DeckLinesPreview* preview_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
+    std::vector<std::pair<QWidget*, DeckField>> deckFields_;
+    QWidget* focusedControl_ = nullptr;  // the control of the form that had the focus last
+    QMetaObject::Connection focusWatch_;
+    // The lines read last and their reading: a change that leaves the lines
+    // as they were (the focus moving) reads nothing.
+    std::string readLines_;
+    DeckReading linesReading_;
 };
 
 // A card's form: its controls bound to the members of its record, so that the
@@ -163,11 +215,31 @@ class CardForm : public QDialog {
 template <class Record>
 class RecordForm : public CardForm {
   public:
-    using CardForm::CardForm;
+    explicit RecordForm(const QString& caption, QWidget* parent = nullptr)
+        : CardForm(caption, parent) {
+        addDeckLinesPreview();
+    }
 
     const Record& record() const { return record_; }
 
   protected:
+    // The lines a confirmed form with `record` writes, and the cards they are.
+    virtual FormDeckLines deckLines(const Record& record) const = 0;
+
+    std::optional<FormDeckLines> deckLinesFromControls(
+        std::vector<UnreadableText>& unreadable) override {
+        // The controls are read into the record, then the stored values put back.
+        Record controls = record_;
+        try {
+            readControls(unreadable);
+        } catch (...) {
+            record_ = std::move(controls);
+            throw;
+        }
+        std::swap(controls, record_);
+        return deckLines(controls);
+    }
+
     Record record_;
 };
 

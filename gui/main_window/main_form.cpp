@@ -3,10 +3,14 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/reading/deck_reader.h"
+#include "core/reading/deck_report.h"
 #include "gui/forms/choice_list.h"
 #include "gui/forms/single_line_edit.h"
 #include "gui/main_window/about_form.h"
@@ -31,21 +35,49 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
 
     const Card1Lists& lists = card1Lists();
     Card1Record& r = record_;
-    addChoice("Modtran:", lists.modtran, &r.modelMode);
-    addChoice("Speed:", lists.speed, &r.speed);
-    addChoice("Atmospheric Profile:", lists.atmosphericProfile, &r.atmosphereModel);
+    auto* modtran = addChoice("Modtran:", lists.modtran, &r.modelMode);
+    auto* speed = addChoice("Speed:", lists.speed, &r.speed);
+    auto* profile = addChoice("Atmospheric Profile:", lists.atmosphericProfile, &r.atmosphereModel);
     addChoice("User Supplied:", lists.userSupplied);  // never reaches the deck
-    addChoice("Atmospheric Path:", lists.atmosphericPath, &r.pathType);
-    addChoice("Execution Mode:", lists.executionMode, &r.executionMode);
-    addChoice("Scattering Mode:", lists.scatteringMode, &r.scatteringMode);
+    auto* path = addChoice("Atmospheric Path:", lists.atmosphericPath, &r.pathType);
+    auto* execution = addChoice("Execution Mode:", lists.executionMode, &r.executionMode);
+    auto* scattering = addChoice("Scattering Mode:", lists.scatteringMode, &r.scatteringMode);
     QLineEdit* boundaryTemperature = addField("Boundary Temp:");
     buildAlbedoFrame();
 
     auto* next = addButton("NEXT", ButtonRole::Plain);
     ok_ = addButton(QStringLiteral("确定"), ButtonRole::Confirm);
-    addChoice("IM", lists.im, &r.im);
-    addChoice("Tape6 Output:", lists.tape6Output, &r.tape6Output);
+    auto* im = addChoice("IM", lists.im, &r.im);
+    auto* tape6 = addChoice("Tape6 Output:", lists.tape6Output, &r.tape6Output);
     addButton(QStringLiteral("取消"), ButtonRole::Cancel);
+    setDeckFields("1", {{modtran, "MODTRN"},
+                        {speed, "SPEED"},
+                        {profile, "MODEL"},
+                        {path, "ITYPE"},
+                        {execution, "IEMSCT"},
+                        {scattering, "IMULT"},
+                        {boundaryTemperature, "TPTEMP"},
+                        {im, "IM"},
+                        {tape6, "NOPRNT"}});
+
+    // The verdict of a run, and the check window a click away. Never in the
+    // tab order: from the keyboard the window's menu opens the check window.
+    runVerdictLine_ = new QWidget(this);
+    runVerdict_ = new QLabel(runVerdictLine_);
+    runVerdict_->setAccessibleName(QStringLiteral("Run verdict"));
+    runVerdict_->setTextFormat(Qt::PlainText);
+    auto* check = new QPushButton(resources::checkLinkText(), runVerdictLine_);
+    check->setAccessibleName(check->text());
+    check->setFlat(true);
+    check->setAutoDefault(false);
+    check->setFocusPolicy(Qt::NoFocus);
+    connect(check, &QPushButton::clicked, this, &MainForm::openDeckCheck);
+    auto* row = new QHBoxLayout(runVerdictLine_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(runVerdict_, 1);
+    row->addWidget(check);
+    runVerdictLine_->hide();
+    addStatusLine(runVerdictLine_);
 
     bindField(boundaryTemperature, &r.boundaryTemperature);
     bindField(albedoValueField_, &r.albedoValue);
@@ -56,13 +88,51 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     ok_->setEnabled(false);
     connect(next, &QPushButton::clicked, this, [this] { runDeckFromMainForm(*this, deckPath_); });
 
+    // Each main window reads the settings anew: the program's start.
+    showDeckLines(readDeckLinesShown());
     // The window's menu, in menu order.
     windowMenu_ = new WindowMenu(
         this,
         {
             {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
             {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
+            {resources::deckLinesMenuText(), resources::deckLinesCommand,
+             [this] {
+                 rememberDeckLinesShown(!deckLinesShown());
+                 showDeckLines(deckLinesShown());
+             },
+             [] { return deckLinesShown(); }},
         });
+}
+
+FormDeckLines MainForm::deckLines(const Card1Record& record) const {
+    return cardLines({{card1Line(record), "1"}});
+}
+
+namespace {
+
+// Only the verdict is kept.
+class VerdictOnly : public DeckReadSink {
+  public:
+    void card(const CardRead&) override {}
+    void problem(const Problem&) override {}
+};
+
+}  // namespace
+
+void MainForm::showRunVerdict() {
+    // The deck Tarvelin writes is a few kilobytes, just written, and only a
+    // regular file is read: read here, it takes no noticeable time.
+    VerdictOnly verdictOnly;
+    const DeckFileResult result = readDeckFile(deckPath_, verdictOnly);
+    const QString said = result.problem ? fileProblemText(*result.problem)
+                                        : QString::fromStdString(verdictText(result.verdict));
+    runVerdict_->setText(said);
+    runVerdictLine_->show();
+}
+
+void MainForm::hideRunVerdict() {
+    runVerdictLine_->hide();
 }
 
 void MainForm::buildAlbedoFrame() {
@@ -88,16 +158,19 @@ void MainForm::buildAlbedoFrame() {
         surfaceButtons_->addButton(button, surface.code);
         grid->addWidget(button, row, column);
         addToFormOrder(button, text);
+        setDeckFields("1", {{button, "SURREF"}});
         if (surface.code == surfaceBrdf) {
             auto* brdfOrLamber = new CodedChoiceList<std::string>(card1Lists().brdfOrLamber, frame);
             bindChoice(brdfOrLamber, &record_.brdfOrLamber);
             brdfOrLamber_ = brdfOrLamber;
             grid->addWidget(brdfOrLamber_, row, 1);
             addToFormOrder(brdfOrLamber_, text);
+            setDeckFields("1", {{brdfOrLamber_, "SURREF"}});
         } else if (surface.code == surfaceValue) {
             albedoValueField_ = new SingleLineEdit(frame);
             grid->addWidget(albedoValueField_, row, 1);
             addToFormOrder(albedoValueField_, text);
+            setDeckFields("1", {{albedoValueField_, "SURREF"}});
         }
     }
 

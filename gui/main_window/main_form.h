@@ -11,6 +11,7 @@
 #include "gui/forms/card_form.h"
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -51,7 +52,14 @@ class MainForm : public RecordForm<Card1Record> {
     void openDeckCheck();
     DeckCheckWindow* deckCheckWindow() const;
 
+    // At the end of a run, what Modtran 4 does with the whole deck, in one
+    // line with a link to the check window; hidden while a run writes.
+    void showRunVerdict();
+    void hideRunVerdict();
+
   protected:
+    FormDeckLines deckLines(const Card1Record& record) const override;
+
     void showEvent(QShowEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -65,6 +73,8 @@ class MainForm : public RecordForm<Card1Record> {
     QLineEdit* albedoValueField_ = nullptr;
     QButtonGroup* surfaceButtons_ = nullptr;
     QPushButton* ok_;
+    QWidget* runVerdictLine_;
+    QLabel* runVerdict_;
     std::filesystem::path deckPath_;
     QPointer<DeckCheckWindow> deckCheck_;
     PrompterFactory prompterFactory_;

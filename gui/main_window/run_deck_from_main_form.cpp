@@ -9,6 +9,7 @@ namespace tarvelin {
 
 bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) {
     DeckFile deck(deckPath);
+    form.hideRunVerdict();
     auto reportFailure = [&](const QString& consequence) {
         // No finished deck stands in the folder now.
         form.setOkEnabled(false);
@@ -31,6 +32,7 @@ bool runDeckFromMainForm(MainForm& form, const std::filesystem::path& deckPath) 
         return reportFailure(QStringLiteral("The deck is incomplete."));
     }
     form.setOkEnabled(true);
+    form.showRunVerdict();
     return true;
 }
 

@@ -18,9 +18,14 @@ namespace tarvelin {
 
 WindowMenu::WindowMenu(QWidget* window, std::vector<WindowMenuItem> items)
     : QObject(window), window_(window), items_(std::move(items)) {
-    for (const WindowMenuItem& item : items_) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const WindowMenuItem& item = items_[i];
         auto* action = new QAction(item.text, window_);
-        connect(action, &QAction::triggered, this, [run = item.run] { run(); });
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(item.checked());
+        }
+        connect(action, &QAction::triggered, this, [this, i] { run(items_[i]); });
         window_->addAction(action);
         actions_.push_back(action);
     }
@@ -62,6 +67,24 @@ bool WindowMenu::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+void WindowMenu::run(const WindowMenuItem& item) {
+    item.run();
+    // What the item changed, shown in every menu.
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i].checked) {
+            continue;
+        }
+        const bool checked = items_[i].checked();
+        actions_[i]->setChecked(checked);
+#ifdef Q_OS_WIN
+        if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window_->winId()), FALSE)) {
+            CheckMenuItem(menu, items_[i].systemCommand,
+                          MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+        }
+#endif
+    }
+}
+
 void WindowMenu::open(QWidget* target, QPoint globalPosition) {
     auto* edit = qobject_cast<QLineEdit*>(target);
     if (auto* list = qobject_cast<QComboBox*>(target); list && !edit) {
@@ -93,7 +116,8 @@ void WindowMenu::appendToSystemMenu() {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             separated = true;
         }
-        AppendMenuW(menu, MF_STRING, item.systemCommand,
+        const UINT checked = item.checked && item.checked() ? MF_CHECKED : MF_UNCHECKED;
+        AppendMenuW(menu, MF_STRING | checked, item.systemCommand,
                     reinterpret_cast<LPCWSTR>(item.text.utf16()));
     }
 }
@@ -101,7 +125,7 @@ void WindowMenu::appendToSystemMenu() {
 bool WindowMenu::runSystemCommand(unsigned command) {
     for (const WindowMenuItem& item : items_) {
         if ((command & 0xFFF0) == item.systemCommand) {
-            item.run();
+            run(item);
             return true;
         }
     }

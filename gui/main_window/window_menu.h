@@ -17,6 +17,8 @@ struct WindowMenuItem {
     QString text;            // with its accelerator: "关于 Tarvelin(&A)..."
     unsigned systemCommand;  // its command code in the Windows system menu
     std::function<void()> run;
+    // For an item that is checked or not (after each run it is asked again).
+    std::function<bool()> checked = {};
 };
 
 // On Windows the items are appended to the window's system menu (Alt+Space).
@@ -46,6 +48,7 @@ class WindowMenu : public QObject {
   private:
     // The menu for `target` (a control of the window, or the window itself).
     void open(QWidget* target, QPoint globalPosition);
+    void run(const WindowMenuItem& item);
 
     QWidget* window_;
     std::vector<WindowMenuItem> items_;

@@ -30,6 +30,15 @@ QString checkMenuText() {
     return QStringLiteral("Chec&k tape5");
 }
 
+// As the user sees it, without an accelerator of its own.
+QString deckLinesMenuText() {
+    return QStringLiteral("Show deck lines");
+}
+
+QString checkLinkText() {
+    return QStringLiteral("Check tape5");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }

@@ -18,6 +18,11 @@ inline constexpr unsigned aboutCommand = 0x0010;
 // system menu's own items take 'c').
 QString checkMenuText();
 inline constexpr unsigned checkCommand = 0x0020;
+// The item that shows or hides the deck lines under the forms' controls.
+QString deckLinesMenuText();
+inline constexpr unsigned deckLinesCommand = 0x0030;
+// The link to the check window at the end of a run.
+QString checkLinkText();
 
 QString aboutCaption();
 QString aboutVersionText();

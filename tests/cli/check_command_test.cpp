@@ -183,7 +183,8 @@ TEST(CheckCommandTest, JsonIsOneValidDocumentWhateverTheDeckHolds) {
               std::string::npos);
     EXPECT_NE(run.out.find("\"error\": \"Cannot open the deck"), std::string::npos);
     EXPECT_NE(run.out.find("\"exitStatus\": 2"), std::string::npos);
-    EXPECT_NE(run.err.find(folder.file("missing")), std::string::npos) << run.err;
+    // Shown as the checker quotes names: a Windows path's backslashes escaped.
+    EXPECT_NE(run.err.find(quotedText(folder.file("missing"))), std::string::npos) << run.err;
 }
 
 TEST(CheckCommandTest, CharactersThatWouldReorderOrHideTextAreShownEscaped) {

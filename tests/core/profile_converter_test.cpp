@@ -188,10 +188,10 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         EXPECT_EQ(problemText(result.problem).substr(0, start.size()), start) << c.source;
         EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos)
             << problemText(result.problem);
-        const std::string text = problemText(result.problem);
-        EXPECT_TRUE(std::none_of(text.begin(), text.end(),
+        const std::string said = problemText(result.problem);
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(),
                                  [](char byte) { return byte >= 0 && byte < ' '; }))
-            << text;
+            << said;
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.

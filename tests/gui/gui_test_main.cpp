@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "gui/forms/guarded_application.h"
+#include "tests/gui/test_settings.h"
 
 int main(int argc, char** argv) {
 #ifndef Q_OS_WIN
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
     tarvelin::GuardedApplication app(argc, argv);
+    tarvelin::test::keepSettingsApart();
     ::testing::InitGoogleTest(&argc, argv);
 
     // A modal window nobody answers would hang the test: after a while it is

@@ -41,6 +41,7 @@
 #include "gui/main_window/main_form.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_fit.h"
+#include "tests/gui/test_settings.h"
 #include "tests/gui/ui_driver.h"
 
 namespace tarvelin::test {
@@ -436,6 +437,7 @@ int main(int argc, char** argv) {
     // Qt's own file chooser, never a native one that no key reaches.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     tarvelin::GuardedApplication app(argc, argv);
+    tarvelin::test::keepSettingsApart();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -41,6 +41,7 @@
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/resources/resources.h"
 #include "tests/common/test_folder.h"
+#include "tests/gui/cancel_everything.h"
 #include "tests/gui/ui_driver.h"
 #include "tests/gui/ui_form_walk.h"
 
@@ -49,26 +50,6 @@ namespace {
 
 using namespace tarvelin::test;
 namespace fs = std::filesystem;
-
-// Cancels every card form: the deck holds Card 1, then Card 1A as it opens.
-class CancelEverything : public CardPrompter {
-  public:
-    std::optional<Card1ARecord> card1A(int) override { return std::nullopt; }
-    std::optional<std::string> filterFile() override { return std::nullopt; }
-    std::optional<Card2Record> card2() override { return std::nullopt; }
-    std::optional<Card2CRecord> card2C() override { return std::nullopt; }
-    std::optional<Card3Record> card3(int) override { return std::nullopt; }
-    std::optional<Card3ARecord> card3A() override { return std::nullopt; }
-    std::optional<Card4Record> card4() override { return std::nullopt; }
-    std::optional<SurfaceRecord> surface(const std::string&) override { return std::nullopt; }
-    std::unique_ptr<BrdfPointPrompter> brdfPoints(const std::string&) override { return nullptr; }
-    std::optional<AlbedoFileRecord> albedoFile() override { return std::nullopt; }
-    std::optional<Card5Record> card5() override { return std::nullopt; }
-};
-
-std::unique_ptr<CardPrompter> cancelEverything(QWidget*) {
-    return std::make_unique<CancelEverything>();
-}
 
 // Check windows open anywhere in the program.
 int checkWindowsOpen() {
@@ -625,7 +606,8 @@ TEST_F(MainFormTest, TheCheckWindowStaysUsableAndTrueWhileTheCardFormsRun) {
 
 const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
-const QStringList windowItems = {aboutItem, checkItem};
+const QString deckLinesItem = QStringLiteral("Show deck lines");
+const QStringList windowItems = {aboutItem, checkItem, deckLinesItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -645,7 +627,7 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
     HMENU menu = GetSystemMenu(window, FALSE);
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
-    const int first = count - static_cast<int>(std::size(items));
+    const int first = count - static_cast<int>(windowItems.size());
     ASSERT_GT(first, 1) << "the system's own items come first";
     EXPECT_TRUE(GetMenuState(menu, static_cast<UINT>(first - 1), MF_BYPOSITION) & MF_SEPARATOR);
     for (int i = 0; i < static_cast<int>(std::size(items)); ++i) {
@@ -680,6 +662,23 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
             EXPECT_TRUE(opened.finished()) << item.text.toStdString();
             EXPECT_EQ(caption, item.opens) << item.text.toStdString();
         }
+    }
+    // The deck lines item, last, is checked while the lines show; its
+    // command hides or shows them.
+    const int deckLines = first + static_cast<int>(std::size(items));
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(deckLines), text, 128, MF_BYPOSITION);
+    EXPECT_EQ(QString::fromWCharArray(text), deckLinesItem);
+    EXPECT_EQ(GetMenuItemID(menu, deckLines), resources::deckLinesCommand);
+    for (const unsigned lowBits : {0U, 0x2U}) {
+        const bool checked =
+            GetMenuState(menu, static_cast<UINT>(deckLines), MF_BYPOSITION) & MF_CHECKED;
+        EXPECT_EQ(control<QWidget>(&form(), "Deck lines")->isVisible(), checked);
+        SendMessageW(window, WM_SYSCOMMAND, resources::deckLinesCommand | lowBits, 0);
+        EXPECT_NE(
+            bool(GetMenuState(menu, static_cast<UINT>(deckLines), MF_BYPOSITION) & MF_CHECKED),
+            checked);
+        EXPECT_NE(control<QWidget>(&form(), "Deck lines")->isVisible(), checked);
     }
     // Showing the window again does not add the items twice.
     form().hide();
@@ -728,10 +727,12 @@ TEST_F(MainFormTest, TheMenuKeyAndShiftF10OpenTheWindowMenuWhereverTheFocusIs) {
         MenuScript menu([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
         pressKey(&form(), c.key, c.modifiers);
         ASSERT_TRUE(menu.ran()) << c.control;
-        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems) << c.control;
+        EXPECT_EQ(menu.items().mid(menu.items().size() - windowItems.size()), windowItems)
+            << c.control;
         if (c.editMenu) {
             EXPECT_TRUE(isEditMenu(menu.items())) << c.control;
-            EXPECT_EQ(menu.items().at(menu.items().size() - 3), "") << "a separator first";
+            EXPECT_EQ(menu.items().at(menu.items().size() - windowItems.size() - 1), "")
+                << "a separator first";
         } else {
             EXPECT_EQ(menu.items(), windowItems) << c.control;
         }
@@ -790,7 +791,7 @@ TEST_F(MainFormTest, RightClickOpensTheSameMenus) {
         QTest::mouseClick(form().windowHandle(), Qt::RightButton, {},
                           control->mapTo(&form(), QPoint(2, 2)));
         ASSERT_TRUE(menu.ran()) << control->accessibleName().toStdString();
-        EXPECT_EQ(menu.items().mid(menu.items().size() - 2), windowItems);
+        EXPECT_EQ(menu.items().mid(menu.items().size() - windowItems.size()), windowItems);
         EXPECT_EQ(isEditMenu(menu.items()), editMenu) << control->accessibleName().toStdString();
     }
 }
