@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
     return runComparisons(
         argc, argv,
         {registerFormatComparisons, registerNumberComparisons, registerProfileComparisons,
-         registerDeckReaderComparisons, registerOpenDeckComparisons});
+         registerDeckReaderComparisons, registerOpenDeckComparisons, registerDeckSweepComparisons});
 }

@@ -41,6 +41,7 @@ void registerNumberComparisons();
 void registerProfileComparisons();
 void registerDeckReaderComparisons();
 void registerOpenDeckComparisons();
+void registerDeckSweepComparisons();
 void registerFormComparisons();  // needs a QApplication
 
 }  // namespace tarvelin::bench

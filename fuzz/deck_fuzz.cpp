@@ -5,13 +5,20 @@
 // stay within a bound linear in the input's size (a fixed part far above a
 // normal deck's reading under the sanitizers, and a part per byte); the bound
 // holds in every build, and libFuzzer's -timeout catches an endless loop.
+// Then up to three of the fields read are set as tarvelin-deck sets them:
+// the deck written keeps every byte outside those fields' columns, and each
+// field's columns hold its new text.
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "core/deck/deck_editor.h"
 #include "core/reading/deck_reader.h"
 #include "core/reading/deck_report.h"
 #include "fuzz/fuzz_check.h"
@@ -131,10 +138,114 @@ void checkDeck(std::string_view bytes) {
     require(problem.empty(), "invalid JSON: " + problem);
 }
 
+// The lines of `bytes` with their line ends ("\n", "\r\n" or none).
+struct SplitLine {
+    std::string_view text;
+    std::string_view end;
+};
+std::vector<SplitLine> splitLines(std::string_view bytes) {
+    std::vector<SplitLine> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t newline = std::min(bytes.find('\n', at), bytes.size());
+        std::size_t end = newline;
+        if (end > at && bytes[end - 1] == '\r') {
+            --end;
+        }
+        lines.push_back({bytes.substr(at, end - at),
+                         bytes.substr(end, std::min(newline + 1, bytes.size()) - end)});
+        at = newline + 1;
+    }
+    return lines;
+}
+
+void checkEdits(std::string_view bytes) {
+    const DeckTemplate deck{std::string(bytes)};
+    std::vector<std::pair<const CardRead*, const ReadField*>> readFields;
+    for (const CardRead& card : deck.reading().cards) {
+        for (const ReadField& field : card.fields) {
+            if (card.firstLine > 0) {
+                readFields.push_back({&card, &field});
+            }
+        }
+    }
+    if (readFields.empty()) {
+        return;
+    }
+    static const char* const values[] = {"0",   "1",   "-2.5",           "1e3", "T", "f",
+                                         "abc", "0.1", "12345678901234", "-7",  "",  "9.999e-30"};
+    std::uint32_t hash = 2166136261U;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    std::vector<DeckField> fields;
+    std::vector<std::string> texts;
+    for (int pick = 0; pick < 3; ++pick, hash = hash * 1103515245U + 12345U) {
+        const auto& [card, read] = readFields[(hash >> 8) % readFields.size()];
+        auto found = deck.field(*card, *read);
+        if (!std::holds_alternative<DeckField>(found)) {
+            continue;
+        }
+        DeckField field = std::get<DeckField>(std::move(found));
+        const bool taken = std::any_of(fields.begin(), fields.end(), [&](const DeckField& f) {
+            return f.read.line == field.read.line && f.read.firstColumn == field.read.firstColumn;
+        });
+        const FieldText text = fieldText(field, values[(hash >> 20) % std::size(values)]);
+        if (taken || !text.problem.empty()) {
+            continue;
+        }
+        fields.push_back(std::move(field));
+        texts.push_back(text.text);
+    }
+    std::string out;
+    DeckEditor(deck, fields).write(texts, out);
+
+    const std::vector<SplitLine> before = splitLines(bytes);
+    const std::vector<SplitLine> after = splitLines(out);
+    require(before.size() == after.size(), "the edit changed the number of lines");
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        require(before[i].end == after[i].end, "line " + std::to_string(i + 1) + "'s end changed");
+        // Which columns of the line the edits may change.
+        std::vector<bool> edited(std::max(before[i].text.size(), after[i].text.size()), false);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (static_cast<std::size_t>(fields[f].read.line) != i + 1) {
+                continue;
+            }
+            const auto first = static_cast<std::size_t>(fields[f].read.firstColumn - 1);
+            const std::size_t width =
+                std::max(texts[f].size(), static_cast<std::size_t>(fields[f].read.lastColumn -
+                                                                   fields[f].read.firstColumn + 1));
+            for (std::size_t c = first; c < first + width && c < edited.size(); ++c) {
+                edited[c] = true;
+            }
+            const std::string_view placed =
+                after[i].text.substr(std::min(first, after[i].text.size()));
+            const std::string_view wanted = std::string_view(texts[f]);
+            // The text, less the blanks that would end the line.
+            const std::size_t kept = std::min(placed.size(), wanted.size());
+            require(placed.substr(0, kept) == wanted.substr(0, kept) &&
+                        wanted.find_first_not_of(' ', kept) == std::string_view::npos,
+                    fields[f].description() + " does not hold " + shown(wanted));
+        }
+        for (std::size_t c = 0; c < edited.size(); ++c) {
+            const char old = c < before[i].text.size() ? before[i].text[c] : ' ';
+            const char now = c < after[i].text.size() ? after[i].text[c] : ' ';
+            require(edited[c] || old == now, "line " + std::to_string(i + 1) + " column " +
+                                                 std::to_string(c + 1) +
+                                                 " changed outside the "
+                                                 "fields set");
+            require(
+                edited[c] || c < before[i].text.size() || c >= after[i].text.size() || now == ' ',
+                "line " + std::to_string(i + 1) + " lengthened with other than blanks");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvelin::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tarvelin::fuzz::checkDeck(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    tarvelin::fuzz::checkDeck(bytes);
+    tarvelin::fuzz::checkEdits(bytes);
     return 0;
 }

@@ -28,19 +28,6 @@ std::string_view columnsOf(std::string_view line, int first, int last) {
     return line.substr(from, static_cast<std::size_t>(last - first + 1));
 }
 
-FieldType typeOf(EditDescriptor::Kind kind) {
-    switch (kind) {
-        case EditDescriptor::Kind::integer:
-            return FieldType::integer;
-        case EditDescriptor::Kind::real:
-            return FieldType::real;
-        case EditDescriptor::Kind::logical:
-            return FieldType::logical;
-        default:
-            return FieldType::text;
-    }
-}
-
 std::vector<ReadField> readFormatted(const FortranFormat& format,
                                      const std::vector<std::string>& names,
                                      const std::vector<std::string_view>& lines, int firstLine) {
@@ -69,7 +56,7 @@ std::vector<ReadField> readFormatted(const FortranFormat& format,
             const FieldRead read = readFormattedField(edit, text, column);
             ReadField field;
             field.name = names[item++];
-            field.type = typeOf(edit.kind);
+            field.type = fieldTypeOf(edit.kind);
             field.edit = edit.name();
             field.line = firstLine + static_cast<int>(line);
             field.firstColumn = column;
@@ -168,6 +155,19 @@ std::vector<ReadField> readCardFields(const CardSpec& spec, std::int64_t sets,
     const std::vector<std::string> names = fieldNames(spec, sets);
     return spec.format.listDirected ? readListDirected(names, lines, firstLine)
                                     : readFormatted(spec.format, names, lines, firstLine);
+}
+
+FieldType fieldTypeOf(EditDescriptor::Kind kind) {
+    switch (kind) {
+        case EditDescriptor::Kind::integer:
+            return FieldType::integer;
+        case EditDescriptor::Kind::real:
+            return FieldType::real;
+        case EditDescriptor::Kind::logical:
+            return FieldType::logical;
+        default:
+            return FieldType::text;
+    }
 }
 
 }  // namespace tarvelin

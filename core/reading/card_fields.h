@@ -14,6 +14,9 @@
 
 namespace tarvelin {
 
+// What a field read with an edit of that kind holds.
+FieldType fieldTypeOf(EditDescriptor::Kind kind);
+
 // The fields of `spec` (and `sets` repetitions of its set fields) from
 // `lines`, the first of which is line `firstLine` of its deck. A field
 // Modtran 4 could not read has no value (std::monostate); fields past the

@@ -2,49 +2,195 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "core/cards/brdf_point_record.h"
 
 namespace tarvelin {
 
-void DeckValues::keep(const CardPlace& place, const ReadField& field) {
-    const auto found = kept_.find(field.name);
-    if (std::holds_alternative<std::monostate>(field.value) && found != kept_.end()) {
-        return;
-    }
-    kept_.insert_or_assign(field.name, Kept{place, field});
-}
-
-const DeckValues::Kept* DeckValues::find(std::string_view name) const {
-    const auto found = kept_.find(name);
-    return found == kept_.end() ? nullptr : &found->second;
-}
-
 namespace {
+
+// The table's field names (of each card's own fields, not its sets), card
+// names and specs by number, for DeckValues.
+struct TableNumbers {
+    struct Spec {
+        int number = 0;
+        std::vector<int> fields;  // the number of each of spec.fields
+    };
+    std::unordered_map<std::string_view, int> fields;
+    std::unordered_map<std::string_view, int> cards;
+    std::unordered_map<const CardSpec*, Spec> specs;
+};
+const TableNumbers& tableNumbers();
 
 // The kept value of that name when it holds a T.
 template <class T>
-std::optional<T> valueAs(const DeckValues::Kept* kept) {
-    if (kept != nullptr) {
-        if (const auto* value = std::get_if<T>(&kept->field.value)) {
+std::optional<T> valueAs(const ReadField* field) {
+    if (field != nullptr) {
+        if (const auto* value = std::get_if<T>(&field->value)) {
             return *value;
         }
     }
     return std::nullopt;
 }
 
+bool isUnset(const ReadField& field) {
+    return std::holds_alternative<std::monostate>(field.value);
+}
+
 }  // namespace
 
+void DeckValues::keepAlone(int number, Kept kept) {
+    if (latest_.empty()) {
+        latest_.resize(tableNumbers().fields.size());
+        cards_.resize(tableNumbers().specs.size());
+        latestOfAll_.resize(cards_.size());
+    }
+    alone_.insert_or_assign(number, std::move(kept));
+    Latest& latest = latest_[static_cast<std::size_t>(number)];
+    if (latest.card >= 0) {
+        latestOfAll_[static_cast<std::size_t>(latest.card)] = false;
+    }
+    latest = {Latest::alone, 0};
+}
+
+void DeckValues::keep(const CardPlace& place, const ReadField& field) {
+    if (isUnset(field) && fieldNamed(field.name) != nullptr) {
+        return;
+    }
+    const auto& numbers = tableNumbers().fields;
+    if (const auto found = numbers.find(field.name); found != numbers.end()) {
+        keepAlone(found->second, Kept{place, field});
+    } else {
+        others_.insert_or_assign(field.name, Kept{place, field});
+    }
+}
+
+void DeckValues::keepCard(const CardSpec& spec, CardRead& card) {
+    const TableNumbers& table = tableNumbers();
+    const std::size_t own = std::min(spec.fields.size(), card.fields.size());
+    const auto found = table.specs.find(&spec);
+    if (found == table.specs.end()) {
+        for (std::size_t i = 0; i < own; ++i) {
+            keep(card.place, card.fields[i]);
+        }
+        return;
+    }
+    if (latest_.empty()) {
+        latest_.resize(table.fields.size());
+        cards_.resize(table.specs.size());
+        latestOfAll_.resize(cards_.size());
+    }
+    const int number = found->second.number;
+    const auto index = static_cast<std::size_t>(number);
+    const std::vector<int>& fieldNumbers = found->second.fields;
+    CardRead& kept = cards_[index];
+    // Only a list-directed card leaves items unchanged.
+    if (latestOfAll_[index] && !spec.format.listDirected) {
+        std::swap(kept, card);
+        return;
+    }
+    // An item the card leaves unchanged keeps the value before it, which
+    // must outlive the card it was read in.
+    for (std::size_t i = 0; i < own; ++i) {
+        Latest& latest = latest_[static_cast<std::size_t>(fieldNumbers[i])];
+        if (isUnset(card.fields[i]) && latest.card >= 0) {
+            const CardRead& before = cards_[static_cast<std::size_t>(latest.card)];
+            keepAlone(fieldNumbers[i], Kept{before.place, before.fields[latest.position]});
+        }
+    }
+    std::swap(kept, card);
+    bool latestOfAll = own == spec.fields.size();
+    for (std::size_t i = 0; i < own; ++i) {
+        Latest& latest = latest_[static_cast<std::size_t>(fieldNumbers[i])];
+        if (!isUnset(kept.fields[i]) || latest.card == Latest::none) {
+            if (latest.card >= 0 && latest.card != number) {
+                latestOfAll_[static_cast<std::size_t>(latest.card)] = false;
+            }
+            latest = {number, i};
+        } else {
+            latestOfAll = false;
+        }
+    }
+    latestOfAll_[index] = latestOfAll;
+}
+
+void DeckValues::markRead(const std::string& card) {
+    const auto& numbers = tableNumbers().cards;
+    if (const auto found = numbers.find(card); found != numbers.end()) {
+        if (cardsRead_.empty()) {
+            cardsRead_.resize(numbers.size());
+        }
+        cardsRead_[static_cast<std::size_t>(found->second)] = true;
+    } else {
+        otherCardsRead_.insert(card);
+    }
+}
+
+bool DeckValues::wasRead(std::string_view card) const {
+    const auto& numbers = tableNumbers().cards;
+    if (const auto found = numbers.find(card); found != numbers.end()) {
+        return !cardsRead_.empty() && cardsRead_[static_cast<std::size_t>(found->second)];
+    }
+    return otherCardsRead_.find(card) != otherCardsRead_.end();
+}
+
+DeckValues::Latest DeckValues::latestOf(std::string_view name, int& number) const {
+    const auto& numbers = tableNumbers().fields;
+    const auto found = numbers.find(name);
+    number = found == numbers.end() ? -1 : found->second;
+    if (number < 0 || latest_.empty()) {
+        return {};
+    }
+    return latest_[static_cast<std::size_t>(number)];
+}
+
+const ReadField* DeckValues::fieldNamed(std::string_view name) const {
+    int number = 0;
+    const Latest latest = latestOf(name, number);
+    if (number < 0) {
+        const auto other = others_.find(name);
+        return other == others_.end() ? nullptr : &other->second.field;
+    }
+    if (latest.card == Latest::none) {
+        return nullptr;
+    }
+    if (latest.card == Latest::alone) {
+        return &alone_.at(number).field;
+    }
+    return &cards_[static_cast<std::size_t>(latest.card)].fields[latest.position];
+}
+
+const DeckValues::Kept* DeckValues::find(std::string_view name) const {
+    int number = 0;
+    const Latest latest = latestOf(name, number);
+    if (number < 0) {
+        const auto other = others_.find(name);
+        return other == others_.end() ? nullptr : &other->second;
+    }
+    if (latest.card == Latest::none) {
+        return nullptr;
+    }
+    if (latest.card == Latest::alone) {
+        return &alone_.at(number);
+    }
+    // Made whole here: a card's fields are kept without their place each.
+    const CardRead& card = cards_[static_cast<std::size_t>(latest.card)];
+    return &found_.insert_or_assign(number, Kept{card.place, card.fields[latest.position]})
+                .first->second;
+}
+
 std::optional<std::int64_t> DeckValues::integer(std::string_view name) const {
-    return valueAs<std::int64_t>(find(name));
+    return valueAs<std::int64_t>(fieldNamed(name));
 }
 
 std::optional<std::string> DeckValues::text(std::string_view name) const {
-    return valueAs<std::string>(find(name));
+    return valueAs<std::string>(fieldNamed(name));
 }
 
 bool DeckValues::textIs(std::string_view name, std::string_view code) const {
-    const auto value = text(name);
+    const auto* field = fieldNamed(name);
+    const auto* value = field ? std::get_if<std::string>(&field->value) : nullptr;
     const auto upper = [](unsigned char c) { return std::toupper(c); };
     return value && value->size() == code.size() &&
            std::equal(value->begin(), value->end(), code.begin(),
@@ -330,6 +476,37 @@ const std::vector<DeckEntry>& modtran4Cards() {
 }
 
 namespace {
+
+void numberEntries(const std::vector<DeckEntry>& entries, TableNumbers& numbers) {
+    const auto numberOf = [](std::unordered_map<std::string_view, int>& names,
+                             std::string_view name) {
+        const int next = static_cast<int>(names.size());
+        return names.try_emplace(name, next).first->second;
+    };
+    for (const DeckEntry& entry : entries) {
+        if (const auto* spec = std::get_if<CardSpec>(&entry.what)) {
+            TableNumbers::Spec& numbered = numbers.specs[spec];
+            numbered.number = static_cast<int>(numbers.specs.size()) - 1;
+            for (const std::string& field : spec->fields) {
+                numbered.fields.push_back(numberOf(numbers.fields, field));
+            }
+            numberOf(numbers.cards, spec->name);
+        } else if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
+            numberEntries(group->entries, numbers);
+        } else {
+            numberOf(numbers.cards, std::get<NotCheckedSpec>(entry.what).name);
+        }
+    }
+}
+
+const TableNumbers& tableNumbers() {
+    static const TableNumbers numbers = [] {
+        TableNumbers built;
+        numberEntries(modtran4Cards(), built);
+        return built;
+    }();
+    return numbers;
+}
 
 const CardSpec* findIn(const std::vector<DeckEntry>& entries, std::string_view name,
                        bool alternate) {

@@ -18,6 +18,8 @@
 
 namespace tarvelin {
 
+struct CardSpec;
+
 // The fields read so far, the latest of each name with where it was read:
 // what later conditions and counts look at.
 class DeckValues {
@@ -29,9 +31,14 @@ class DeckValues {
     // A value not set by its card (list-directed) keeps the one before it,
     // as the Fortran variable does.
     void keep(const CardPlace& place, const ReadField& field);
-    void markRead(const std::string& card) { cardsRead_.insert(card); }
-    bool wasRead(std::string_view card) const { return cardsRead_.count(std::string(card)) != 0; }
+    // The same for each of the card's own fields (not its sets), for a card
+    // of the table read whole: its fields are taken over from `card` without
+    // a copy, and `card` is left holding an earlier card's storage.
+    void keepCard(const CardSpec& spec, CardRead& card);
+    void markRead(const std::string& card);
+    bool wasRead(std::string_view card) const;
 
+    // Valid until the next keep or find.
     const Kept* find(std::string_view name) const;
     std::optional<std::int64_t> integer(std::string_view name) const;
     std::optional<std::string> text(std::string_view name) const;
@@ -41,8 +48,32 @@ class DeckValues {
     bool is(std::string_view name, std::int64_t value) const { return integer(name) == value; }
 
   private:
-    std::map<std::string, Kept, std::less<>> kept_;
-    std::set<std::string> cardsRead_;
+    // Where the latest value of a field of the table stands: in the latest
+    // card of a spec, or kept on its own (a value a list-directed card left
+    // unchanged, or one given to keep()).
+    struct Latest {
+        static constexpr int none = -1;
+        static constexpr int alone = -2;
+        int card = none;  // the spec's number, none or alone
+        std::size_t position = 0;
+    };
+    // `number`: the name's number in the table, -1 for a name outside it.
+    Latest latestOf(std::string_view name, int& number) const;
+    const ReadField* fieldNamed(std::string_view name) const;
+    void keepAlone(int number, Kept kept);
+
+    // By the numbers the table gives its fields and specs (deck_cards.cpp):
+    // keeping a card costs no look-up by name.
+    std::vector<Latest> latest_;
+    std::vector<CardRead> cards_;  // the latest card of each spec read whole
+    // Whether every field of that spec's card is the latest of its name, so
+    // that keeping its next card needs no look at its fields.
+    std::vector<bool> latestOfAll_;
+    std::map<int, Kept> alone_;
+    mutable std::map<int, Kept> found_;                // what find() hands out
+    std::map<std::string, Kept, std::less<>> others_;  // names the table does not hold
+    std::vector<bool> cardsRead_;
+    std::set<std::string, std::less<>> otherCardsRead_;
 };
 
 // `index` is the number of the innermost repetition (1 when none).

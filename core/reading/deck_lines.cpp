@@ -1,42 +1,99 @@
 #include "core/reading/deck_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvelin {
 
-namespace {
-using Traits = std::streambuf::traits_type;
+bool DeckLines::fill() {
+    const std::streamsize got =
+        input_.sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    at_ = buffer_.data();
+    end_ = at_ + std::max<std::streamsize>(got, 0);
+    return at_ != end_;
+}
+
+bool DeckLines::atStreamEnd() {
+    return at_ == end_ && !fill();
 }
 
 int DeckLines::readChar() {
     if (lineEnded_) {
         return endOfLine;
     }
-    const Traits::int_type c = input_.sbumpc();
-    if (Traits::eq_int_type(c, Traits::eof()) || c == '\n') {
+    if (atStreamEnd()) {
+        lineEnded_ = true;
+        return endOfLine;
+    }
+    const auto c = static_cast<unsigned char>(*at_++);
+    if (c == '\n') {
         lineEnded_ = true;
         return endOfLine;
     }
     if (c == '\r') {
-        const Traits::int_type after = input_.sgetc();
-        if (after == '\n' || Traits::eq_int_type(after, Traits::eof())) {
-            input_.sbumpc();
+        // CR LF, or a CR that ends the file, ends the line.
+        if (atStreamEnd()) {
+            lineEnded_ = true;
+            return endOfLine;
+        }
+        if (*at_ == '\n') {
+            ++at_;
             lineEnded_ = true;
             return endOfLine;
         }
     }
-    return static_cast<unsigned char>(Traits::to_char_type(c));
+    return c;
+}
+
+void DeckLines::keepUpTo(std::size_t wanted) {
+    // A card's line is taken whole when it is short, in one scan rather than
+    // a scan for each field; a long one only as far as a card needs it.
+    constexpr std::size_t shortLine = 160;
+    const std::size_t size = std::max(wanted, shortLine);
+    while (kept_.size() < wanted && !lineEnded_) {
+        if (atStreamEnd()) {
+            lineEnded_ = true;
+            return;
+        }
+        const std::size_t scanned =
+            std::min(size - kept_.size(), static_cast<std::size_t>(end_ - at_));
+        const auto* newline = static_cast<const char*>(std::memchr(at_, '\n', scanned));
+        const std::size_t plain = newline ? static_cast<std::size_t>(newline - at_) : scanned;
+        // A CR is a character or part of the line end, as readChar decides.
+        const auto* cr = static_cast<const char*>(std::memchr(at_, '\r', plain));
+        const std::size_t copied = cr ? static_cast<std::size_t>(cr - at_) : plain;
+        kept_.append(at_, copied);
+        at_ += copied;
+        if (cr || newline) {
+            const int c = readChar();
+            if (c != endOfLine) {
+                kept_ += static_cast<char>(c);
+            }
+        }
+    }
 }
 
 void DeckLines::finishLine() {
     hasPeeked_ = false;
-    while (readChar() != endOfLine) {
+    while (!lineEnded_) {
+        if (atStreamEnd()) {
+            lineEnded_ = true;
+            return;
+        }
+        const auto* newline =
+            static_cast<const char*>(std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_)));
+        if (newline) {
+            at_ = newline + 1;
+            lineEnded_ = true;
+        } else {
+            at_ = end_;
+        }
     }
 }
 
 bool DeckLines::next() {
     finishLine();
-    if (Traits::eq_int_type(input_.sgetc(), Traits::eof())) {
+    if (atStreamEnd()) {
         return false;
     }
     ++lineNumber_;
@@ -44,22 +101,6 @@ bool DeckLines::next() {
     kept_.clear();
     column_ = 1;
     return true;
-}
-
-std::string_view DeckLines::columns(int first, int last) {
-    while (static_cast<int>(kept_.size()) < last) {
-        const int c = readChar();
-        if (c == endOfLine) {
-            break;
-        }
-        kept_ += static_cast<char>(c);
-    }
-    const std::string_view kept(kept_);
-    const auto from = static_cast<std::size_t>(first - 1);
-    if (from >= kept.size()) {
-        return {};
-    }
-    return kept.substr(from, static_cast<std::size_t>(last - first + 1));
 }
 
 int DeckLines::peek() {
@@ -129,7 +170,7 @@ DeckLines::Rest DeckLines::restOfLine() {
 int DeckLines::countRemainingLines() {
     finishLine();
     int count = 0;
-    while (!Traits::eq_int_type(input_.sgetc(), Traits::eof())) {
+    while (!atStreamEnd()) {
         lineEnded_ = false;
         finishLine();
         ++count;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #ifndef _WIN32
@@ -14,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/reading/card_fields.h"
 #include "core/reading/deck_cards.h"
 #include "core/reading/deck_lines.h"
 #include "core/reading/fortran_fields.h"
@@ -37,18 +40,28 @@ struct Repetition {
     bool showTotal = true;
 };
 
-std::string repeatText(const std::vector<Repetition>& path) {
-    std::string text;
+void appendNumber(std::string& text, std::int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+// "level 2 of 3", "surface 1 of 2, point 2 of 4", "region 2", written into
+// `text` (whose storage is reused card after card).
+void writeRepeatText(const std::vector<Repetition>& path, std::string& text) {
+    text.clear();
     for (const Repetition& step : path) {
         if (!text.empty()) {
             text += ", ";
         }
-        text += step.label + " " + std::to_string(step.number);
+        text += step.label;
+        text += ' ';
+        appendNumber(text, step.number);
         if (step.showTotal) {
-            text += " of " + std::to_string(step.total);
+            text += " of ";
+            appendNumber(text, step.total);
         }
     }
-    return text;
 }
 
 std::string cardName(const CardPlace& place) {
@@ -69,23 +82,70 @@ class FieldNames {
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::string operator[](std::size_t item) const {
-        if (item < fields_.size()) {
-            return fields_[item];
-        }
-        const std::size_t inSets = item - fields_.size();
-        std::string name = setFields_[inSets % setFields_.size()];
-        if (const auto mark = name.find('#'); mark != std::string::npos) {
-            name.replace(mark, 1, std::to_string(inSets / setFields_.size() + 1));
-        }
-        return name;
+    // Valid until the next call.
+    const std::string& operator[](std::size_t item) const {
+        return item < fields_.size() ? fields_[item] : setName(item - fields_.size());
     }
 
   private:
+    const std::string& setName(std::size_t inSets) const {
+        made_ = setFields_[inSets % setFields_.size()];
+        if (const auto mark = made_.find('#'); mark != std::string::npos) {
+            made_.replace(mark, 1, std::to_string(inSets / setFields_.size() + 1));
+        }
+        return made_;
+    }
+
     const std::vector<std::string>& fields_;
     const std::vector<std::string>& setFields_;
     std::size_t size_;
+    mutable std::string made_;
 };
+
+// The name of every edit descriptor of the table's formats ("F10.3"), made
+// once rather than for each field read.
+class EditNames {
+  public:
+    EditNames() { addEntries(modtran4Cards()); }
+    // The names of the format's descriptors, by position; null for a format
+    // outside the table.
+    const std::vector<std::string>* of(const FortranFormat& format) const {
+        const auto found = names_.find(&format);
+        return found == names_.end() ? nullptr : &found->second;
+    }
+
+  private:
+    void addEntries(const std::vector<DeckEntry>& entries) {
+        for (const DeckEntry& entry : entries) {
+            if (const auto* spec = std::get_if<CardSpec>(&entry.what)) {
+                std::vector<std::string>& names = names_[&spec->format];
+                for (const EditDescriptor& edit : spec->format.descriptors) {
+                    names.push_back(edit.name());
+                }
+            } else if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
+                addEntries(group->entries);
+            }
+        }
+    }
+    std::unordered_map<const FortranFormat*, std::vector<std::string>> names_;
+};
+
+const EditNames& editNames() {
+    static const EditNames names;
+    return names;
+}
+
+// Stores `text` in `kept` unless it holds it already, as the same field of
+// the levels of a profile often does.
+void setText(std::string& kept, std::string_view text) {
+    bool same = kept.size() == text.size();
+    for (std::size_t i = 0; same && i < text.size(); ++i) {  // short: no call to memcmp
+        same = kept[i] == text[i];
+    }
+    if (!same) {
+        kept.assign(text);
+    }
+}
 
 class DeckReader {
   public:
@@ -178,10 +238,7 @@ class DeckReader {
             sets = count.value;
         }
         const FieldNames names(spec.fields, spec.setFields, sets);
-        card_ = CardRead{};
-        card_.place = {spec.name, spec.alternate, repeatText(path)};
-        fixedFields_ = spec.fields.size();
-        pending_.clear();
+        startCard(spec, path);
         const bool read =
             spec.format.listDirected ? readListDirected(names) : readFormatted(spec.format, names);
         if (read) {
@@ -192,12 +249,46 @@ class DeckReader {
                 noteFurtherCards(spec.furtherCardsField);
             }
         }
+        card_.fields.resize(fieldsUsed_);
         sink_.card(card_);
         for (const Problem& problem : pending_) {
             sink_.problem(problem);
         }
+        if (read) {
+            // Later cards look at its fields; card_ gets storage to reuse.
+            values_.keepCard(spec, card_);
+            storageOf_ = &spec;
+        }
         return read;
     }
+
+    // card_ anew for `spec`, keeping the storage of its strings and fields.
+    void startCard(const CardSpec& spec, const std::vector<Repetition>& path) {
+        card_.place.card = spec.name;
+        card_.place.alternate = spec.alternate;
+        writeRepeatText(path, card_.place.repeat);
+        card_.firstLine = 0;
+        card_.lastLine = 0;
+        card_.complete = false;
+        fieldsUsed_ = 0;
+        sameNames_ = storageOf_ == &spec;
+        pending_.clear();
+    }
+
+    // The card's next field, in storage an earlier card left (whose strings
+    // keep their room), else added. Whether it already holds the name, type
+    // and edit descriptor of this item: the same item of an earlier read of
+    // the same card.
+    ReadField& nextField(bool& named) {
+        named = sameNames_ && fieldsUsed_ < card_.fields.size();
+        if (fieldsUsed_ < card_.fields.size()) {
+            return card_.fields[fieldsUsed_++];
+        }
+        ++fieldsUsed_;
+        return card_.fields.emplace_back();
+    }
+    // Takes back the last field: Modtran stops at it.
+    void dropLastField() { --fieldsUsed_; }
 
     // A count that cannot be known, or cards not checked: the problem is
     // about the field that asked for them.
@@ -274,6 +365,7 @@ class DeckReader {
     // --- formatted input ---
 
     bool readFormatted(const FortranFormat& format, const FieldNames& names) {
+        editNamesOfFormat_ = editNames().of(format);
         editOfNextLineField_.clear();
         const std::string first = names.empty() ? std::string() : names[0];
         if (!startRecord(first)) {
@@ -315,7 +407,7 @@ class DeckReader {
                 }
                 column += edit.width;
             } else {
-                const int used = readFormattedItem(edit, names[item], column, item);
+                const int used = readFormattedItem(edit, at - 1, names[item], column);
                 if (used == 0) {
                     return false;
                 }
@@ -337,53 +429,66 @@ class DeckReader {
         return {};
     }
 
-    // Reads one item; the columns it took, 0 when Modtran stops here.
-    int readFormattedItem(const EditDescriptor& edit, const std::string& name, int column,
-                          std::size_t item) {
+    // Reads one item (the descriptor at `position` of the format); the
+    // columns it took, 0 when Modtran stops here.
+    int readFormattedItem(const EditDescriptor& edit, std::size_t position, const std::string& name,
+                          int column) {
         const int last = column + edit.width - 1;
         const std::string_view text = lines_.columns(column, last);
-        ReadField field;
-        field.name = name;
-        field.type = typeOf(edit);
-        field.edit = edit.name();
+        // Filled where it is kept; taken back when Modtran stops at it.
+        bool named = false;
+        ReadField& field = nextField(named);
+        if (!named) {
+            field.name = name;
+            field.type = fieldTypeOf(edit.kind);
+            if (editNamesOfFormat_) {
+                field.edit = (*editNamesOfFormat_)[position];
+            } else {
+                field.edit = edit.name();
+            }
+        }
         field.line = lines_.lineNumber();
         field.firstColumn = column;
         // A ',' that ends a number field first leaves a carriage return to the next field.
-        const std::size_t comma = field.type == FieldType::integer || field.type == FieldType::real
-                                      ? text.find(',')
-                                      : std::string_view::npos;
-        if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos && cr < comma) {
+        const bool number = field.type == FieldType::integer || field.type == FieldType::real;
+        std::size_t cr = 0;
+        while (cr < text.size() && text[cr] != '\r' && !(number && text[cr] == ',')) {
+            ++cr;
+        }
+        if (cr < text.size() && text[cr] == '\r') {
             field.lastColumn = column + static_cast<int>(cr);
-            field.text = std::string(text.substr(0, cr + 1));
+            field.text.assign(text.substr(0, cr + 1));
             stopAtCarriageReturn(field);
+            dropLastField();
             return 0;
         }
-        const FieldRead read = readFormattedField(edit, text, column);
+        if (edit.kind == EditDescriptor::Kind::text) {
+            // As readFormattedField reads it, into the room the field has.
+            field.lastColumn = last;
+            setText(field.text, text);
+            const auto end = text.find_last_not_of(' ');
+            const std::string_view value =
+                text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+            if (auto* kept = std::get_if<std::string>(&field.value)) {
+                setText(*kept, value);
+            } else {
+                field.value.emplace<std::string>(value);
+            }
+            return edit.width;
+        }
+        FieldRead read = readFormattedField(edit, text, column);
         field.lastColumn = column + static_cast<int>(read.consumed) - 1;
-        field.text = std::string(text.substr(0, read.consumed));
-        field.value = read.value;
+        setText(field.text, text.substr(0, read.consumed));
+        field.value = std::move(read.value);
         if (read.error) {
             fail(fieldProblem(field, Severity::error, *read.error, read.errorMessage));
+            dropLastField();
             return 0;
         }
         for (const FieldNote& note : read.warnings) {
             pending_.push_back(fieldProblem(field, Severity::warning, note.kind, note.message));
         }
-        addField(std::move(field), item);
         return static_cast<int>(read.consumed);
-    }
-
-    static FieldType typeOf(const EditDescriptor& edit) {
-        switch (edit.kind) {
-            case EditDescriptor::Kind::integer:
-                return FieldType::integer;
-            case EditDescriptor::Kind::real:
-                return FieldType::real;
-            case EditDescriptor::Kind::logical:
-                return FieldType::logical;
-            default:
-                return FieldType::text;
-        }
     }
 
     // False when the skipped columns hold a carriage return.
@@ -431,7 +536,11 @@ class DeckReader {
     }
 
     void noteBeyond(int column) {
-        noteIgnored(lines_.restFromColumn(column),
+        const DeckLines::Rest rest = lines_.restFromColumn(column);
+        if (rest.firstColumn == 0) {
+            return;
+        }
+        noteIgnored(rest,
                     column > 1 ? "beyond column " + std::to_string(column - 1) + ", the last " +
                                      cardName(card_.place) + " reads on this line"
                                : cardName(card_.place) + " reads nothing on this line",
@@ -463,14 +572,14 @@ class DeckReader {
             } else if (c == ',') {
                 lines_.get();
                 if (!afterValue) {
-                    addUnset(names[item], column, ",", item);
+                    addUnset(names[item], column, ",");
                     ++item;
                 }
                 afterValue = false;
             } else if (c == '/') {
                 lines_.get();
                 for (; item < names.size(); ++item) {
-                    addUnset(names[item], column, "/", item);
+                    addUnset(names[item], column, "/");
                 }
                 slashed = true;
             } else {
@@ -567,7 +676,7 @@ class DeckReader {
                         fieldProblem(field, Severity::warning, note.kind, note.message));
                 }
             }
-            addField(field, item);
+            addField(field);
         }
         return true;
     }
@@ -590,7 +699,7 @@ class DeckReader {
     }
 
     // An item a list-directed card leaves unchanged (a null value or a '/').
-    void addUnset(const std::string& name, int column, const char* mark, std::size_t item) {
+    void addUnset(const std::string& name, int column, const char* mark) {
         ReadField field;
         field.name = name;
         field.type = implicitType(name);
@@ -599,17 +708,14 @@ class DeckReader {
         field.firstColumn = column;
         field.lastColumn = column;
         field.text = mark;
-        addField(std::move(field), item);
+        addField(std::move(field));
     }
 
     // --- results ---
 
-    void addField(ReadField field, std::size_t item) {
-        // Only the card's own fields are kept for later cards, not its sets.
-        if (item < fixedFields_) {
-            values_.keep(card_.place, field);
-        }
-        card_.fields.push_back(std::move(field));
+    void addField(ReadField field) {
+        bool named = false;
+        nextField(named) = std::move(field);
     }
 
     Problem fieldProblem(const ReadField& field, Severity severity, ProblemKind kind,
@@ -634,15 +740,18 @@ class DeckReader {
         pending_.push_back(std::move(problem));
     }
 
+    // The card just read asks for further cards by a non-zero `name`.
     void noteFurtherCards(const std::string& name) {
-        const auto value = values_.integer(name);
+        const auto field = std::find_if(card_.fields.begin(), card_.fields.end(),
+                                        [&](const ReadField& f) { return f.name == name; });
+        const auto* value =
+            field == card_.fields.end() ? nullptr : std::get_if<std::int64_t>(&field->value);
         if (!value || *value == 0) {
             return;
         }
         verdict_.furtherCards = true;
-        const ReadField& field = values_.find(name)->field;
         pending_.push_back(
-            fieldProblem(field, Severity::warning, ProblemKind::furtherCardsNotChecked,
+            fieldProblem(*field, Severity::warning, ProblemKind::furtherCardsNotChecked,
                          name + " " + std::to_string(*value) +
                              " makes Modtran 4 read a further set of cards, which is not checked"));
     }
@@ -680,7 +789,12 @@ class DeckReader {
     DeckValues values_;
     DeckVerdict verdict_;
     CardRead card_;
-    std::size_t fixedFields_ = 0;
+    const std::vector<std::string>* editNamesOfFormat_ = nullptr;
+    // card_.fields holds fieldsUsed_ fields of the card being read, then
+    // those an earlier card left; storageOf_ is the spec of that earlier card.
+    std::size_t fieldsUsed_ = 0;
+    const CardSpec* storageOf_ = nullptr;
+    bool sameNames_ = false;
     // The edit descriptor of the field a new line of the card starts with, for
     // an end of file met there.
     std::string editOfNextLineField_;

@@ -14,6 +14,15 @@ namespace {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+// A field is short: a loop costs less than a call to memchr.
+bool hasBlank(std::string_view text) {
+    for (const char c : text) {
+        if (c == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -30,8 +39,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 // The character at `offset` of a field as a message shows it: '.' or '\x09'.
 std::string characterAt(std::string_view text, std::size_t offset, int firstColumn) {
-    return "'" + escapedText(text.substr(offset, 1)) + "' in column " +
-           std::to_string(firstColumn + static_cast<int>(offset));
+    std::string shown = "'";
+    shown += escapedText(text.substr(offset, 1));
+    shown += "' in column ";
+    shown += std::to_string(firstColumn + static_cast<int>(offset));
+    return shown;
 }
 
 struct NumberText {
@@ -108,6 +120,20 @@ double fourByteReal(const std::string& digits, long long scale) {
     return value;
 }
 
+// The same for at most 7 digits as a number and a scale within -10..10, when
+// it can be had without from_chars: a number below 2^24 and 10^10 are exact
+// in a float, so one float multiplication or division rounds the value once,
+// correctly, to what from_chars gives.
+std::optional<double> quickFourByteReal(std::uint64_t number, int digits, long long scale) {
+    constexpr float powersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
+                                     1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+    if (digits > 7 || scale < -10 || scale > 10) {
+        return std::nullopt;
+    }
+    const auto exact = static_cast<float>(number);
+    return scale < 0 ? exact / powersOfTen[-scale] : exact * powersOfTen[scale];
+}
+
 // F, E and D editing read no exponent beyond this in gfortran.
 constexpr long long largestFormattedExponent = 9999;
 
@@ -152,15 +178,22 @@ NumberText parseReal(std::string_view text, RealReading reading) {
             return n;
         }
     }
-    std::string digits;  // significant digits, leading zeros dropped
+    // The significant digits (leading zeros dropped): how many, and the
+    // first of them as a number.
+    const std::size_t mantissaStart = i;
+    int significant = 0;
+    std::uint64_t leading = 0;
     int digitsAfterPoint = 0;
     bool anyDigit = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (isDigit(c)) {
             anyDigit = true;
-            if (!digits.empty() || c != '0') {
-                digits += c;
+            if (significant > 0 || c != '0') {
+                if (significant < 19) {
+                    leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
+                }
+                ++significant;
             }
             if (n.hasPoint) {
                 ++digitsAfterPoint;
@@ -176,6 +209,7 @@ NumberText parseReal(std::string_view text, RealReading reading) {
             break;
         }
     }
+    const std::size_t mantissaEnd = i;
     long long exponent = 0;
     std::size_t exponentAt = 0;
     if (i < text.size()) {
@@ -226,11 +260,21 @@ NumberText parseReal(std::string_view text, RealReading reading) {
         return n;
     }
     n.status = NumberText::Status::number;
-    n.nonZeroDigits = !digits.empty();
-    if (!digits.empty()) {
+    n.nonZeroDigits = significant > 0;
+    if (significant > 0) {
         const long long scale =
             exponent - (n.hasPoint ? digitsAfterPoint : reading.impliedDecimals);
-        n.real = fourByteReal(digits, scale);
+        if (const auto quick = quickFourByteReal(leading, significant, scale)) {
+            n.real = *quick;
+        } else {
+            std::string digits;
+            for (std::size_t at = mantissaStart; at < mantissaEnd; ++at) {
+                if (isDigit(text[at]) && (!digits.empty() || text[at] != '0')) {
+                    digits += text[at];
+                }
+            }
+            n.real = fourByteReal(digits, scale);
+        }
     }
     n.real = negative ? -n.real : n.real;
     return n;
@@ -307,18 +351,31 @@ NumberText readNumber(FieldType type, std::string_view field, int decimals, bool
             return n;
         }
     }
-    std::string compact;
-    std::vector<std::size_t> offsets;  // of each character of compact in the field
-    for (std::size_t i = first; i < field.size(); ++i) {
-        if (field[i] != ' ' || blanksAreZeros) {
-            compact += field[i] == ' ' ? '0' : field[i];
-            offsets.push_back(i);
+    // The field without its blanks (or with zeros for them): the field's own
+    // text when it holds none after the first character that is not one.
+    std::string compacted;
+    std::string_view compact = field.substr(first);
+    if (hasBlank(compact)) {
+        for (std::size_t i = first; i < field.size(); ++i) {
+            if (field[i] != ' ' || blanksAreZeros) {
+                compacted += field[i] == ' ' ? '0' : field[i];
+            }
         }
+        compact = compacted;
     }
     NumberText n = type == FieldType::integer ? parseInteger(compact)
                                               : parseReal(compact, RealReading{true, decimals});
     if (n.badAt) {
-        n.badAt = offsets[*n.badAt];
+        // Back from the compact text to the field: the blanks left out count.
+        std::size_t kept = 0;
+        for (std::size_t i = first; i < field.size(); ++i) {
+            if (field[i] != ' ' || blanksAreZeros) {
+                if (kept++ == *n.badAt) {
+                    n.badAt = i;
+                    break;
+                }
+            }
+        }
     }
     // gfortran reads a sign followed by blanks as 0, but not a sign that
     // ends the field's text.
@@ -345,9 +402,9 @@ bool sameValue(FieldType type, const NumberText& a, const NumberText& b) {
 
 void noteCompilerDifferences(FieldRead& read, const NumberText& n, FieldType type) {
     using Status = NumberText::Status;
-    const std::string stop = "; older compilers stop with a read error";
     const auto note = [&](const std::string& what) {
-        read.warnings.push_back({ProblemKind::compilerDependent, what + stop});
+        read.warnings.push_back(
+            {ProblemKind::compilerDependent, what + "; older compilers stop with a read error"});
     };
     if (n.status == Status::noDigits) {
         note("no digits: gfortran reads 0");
@@ -363,13 +420,98 @@ void noteCompilerDifferences(FieldRead& read, const NumberText& n, FieldType typ
     }
 }
 
+// The value of a field as most decks write them (blanks, then a number of
+// a few digits with a decimal point or exponent that leaves nothing to warn
+// about), read in one pass; nothing when the full reading is needed. What
+// it gives is what the full reading gives.
+std::optional<FieldValue> plainNumber(FieldType type, std::string_view text, int decimals) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    std::uint64_t number = 0;
+    int significant = 0;
+    int digits = 0;
+    int afterPoint = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            ++digits;
+            afterPoint += point ? 1 : 0;
+            if ((significant > 0 || c != '0') && ++significant <= 9) {
+                number = number * 10 + static_cast<std::uint64_t>(c - '0');
+            }
+        } else if (c == '.' && !point && type == FieldType::real) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || significant > 9) {
+        return std::nullopt;
+    }
+    if (type == FieldType::integer) {
+        if (i != text.size()) {
+            return std::nullopt;
+        }
+        const auto value = static_cast<std::int64_t>(number);
+        return FieldValue{negative ? -value : value};
+    }
+    int exponent = 0;
+    if (i < text.size()) {
+        const char letter = upper(text[i]);
+        if (letter != 'E' && letter != 'D') {
+            return std::nullopt;
+        }
+        ++i;
+        const bool exponentNegative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+            ++i;
+        }
+        const std::size_t exponentStart = i;
+        for (; i < text.size() && isDigit(text[i]) && i - exponentStart < 3; ++i) {
+            exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (i == exponentStart || i != text.size()) {
+            return std::nullopt;
+        }
+        exponent = exponentNegative ? -exponent : exponent;
+    }
+    if (!point && decimals > 0 && significant > 0) {
+        return std::nullopt;  // the implied decimals apply: a warning
+    }
+    double value = 0.0;
+    if (significant > 0) {
+        const auto quick =
+            quickFourByteReal(number, significant, exponent - (point ? afterPoint : decimals));
+        if (!quick) {
+            return std::nullopt;
+        }
+        value = *quick;
+    }
+    return FieldValue{negative ? -value : value};
+}
+
 FieldRead readNumericField(const EditDescriptor& edit, std::string_view text, int firstColumn) {
     const FieldType type =
         edit.kind == EditDescriptor::Kind::integer ? FieldType::integer : FieldType::real;
     FieldRead read;
     read.consumed = static_cast<std::size_t>(edit.width);
+    if (auto plain = plainNumber(type, text, type == FieldType::real ? edit.decimals : 0)) {
+        read.value = std::move(*plain);
+        return read;
+    }
     std::string_view field = text;
-    if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
+    std::size_t comma = 0;  // a short field: a loop rather than a call
+    while (comma < text.size() && text[comma] != ',') {
+        ++comma;
+    }
+    if (comma < text.size()) {
         field = text.substr(0, comma);
         read.consumed = comma + 1;
         read.warnings.push_back(
@@ -400,6 +542,10 @@ FieldRead readNumericField(const EditDescriptor& edit, std::string_view text, in
             {ProblemKind::impliedDecimals, "no decimal point, so " + edit.name() + " reads it as " +
                                                shownValue(read.value) + " (" +
                                                std::to_string(decimals) + " implied decimals)"});
+    }
+    // Blanks count as zeros only after the first character that is not one.
+    if (!hasBlank(field.substr(field.find_first_not_of(' ')))) {
+        return read;
     }
     const NumberText z = readNumber(type, field, decimals, true);
     const std::string zeros = "where blanks count as zeros (BLANK='ZERO')";

@@ -102,8 +102,8 @@ void forEachPiece(std::string_view text, Keep keep, Escape escape, Invalid inval
 enum class Backslashed { none, escapeLike, backslashAndQuote };
 
 bool startsLikeAnEscape(std::string_view rest) {
-    return !rest.empty() &&
-           (rest.front() == '\\' || rest.front() == 'x' || rest.front() == 'u' || rest.front() == 'U');
+    return !rest.empty() && (rest.front() == '\\' || rest.front() == 'x' || rest.front() == 'u' ||
+                             rest.front() == 'U');
 }
 
 std::string escaped(std::string_view bytes, Backslashed backslashed) {

@@ -1,5 +1,6 @@
 #include "core/text/staged_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -210,6 +211,161 @@ void StagedTextFile::discard() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+    }
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+        temporary_.clear();
+    }
+}
+
+PlacedFile::~PlacedFile() {
+    discard();
+}
+
+namespace {
+
+// A temporary name for a placed file: a random start, then counted (a
+// random number for each of many files costs a system call each).
+std::string placedFileName() {
+    static const std::uint32_t start = randomNumber();
+    static std::atomic<std::uint32_t> count{0};
+    char name[40];
+    std::snprintf(name, sizeof name, ".tarvelin-%08x-%08x.tmp", static_cast<unsigned>(start),
+                  static_cast<unsigned>(count++));
+    return name;
+}
+
+}  // namespace
+
+int PlacedFile::open(const std::filesystem::path& target) {
+    discard();
+    target_ = target;
+#ifdef O_TMPFILE
+    // A file with no name until it is linked in place: one entry made in the
+    // folder, none removed.
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor_ >= 0) {
+        return 0;
+    }
+#endif
+    return openNamed();
+}
+
+int PlacedFile::openNamed() {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const fs::path temporary = target_.parent_path() / placedFileName();
+        errno = 0;
+#ifdef _WIN32
+        descriptor_ =
+            _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+#else
+        descriptor_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+        if (descriptor_ >= 0) {
+            temporary_ = temporary;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errorOr(EIO);
+        }
+    }
+    return EEXIST;
+}
+
+int PlacedFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        errno = 0;
+#ifdef _WIN32
+        const int written =
+            _write(descriptor_, bytes.data(),
+                   static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+#else
+        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+#endif
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errorOr(EIO);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int PlacedFile::place(bool replace) {
+    if (descriptor_ < 0) {
+        return EBADF;
+    }
+    int error = 0;
+#ifndef _WIN32
+    if (temporary_.empty()) {
+        // The file with no name: linked under its name, which fails when the
+        // name is taken; to replace, linked under a temporary name first.
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor_);
+        fs::path linked = target_;
+        for (int attempt = 0;; ++attempt) {
+            errno = 0;
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                break;
+            }
+            error = errorOr(EIO);
+            if (error != EEXIST || !replace || attempt == 100) {
+                break;
+            }
+            linked = target_.parent_path() / placedFileName();
+            error = 0;
+        }
+        ::close(descriptor_);
+        descriptor_ = -1;
+        if (error == 0 && linked != target_) {
+            error = replaceFile(linked, target_);
+            if (error != 0) {
+                std::error_code ignored;
+                fs::remove(linked, ignored);
+            }
+        }
+        return error;
+    }
+#endif
+    errno = 0;
+#ifdef _WIN32
+    error = _close(descriptor_) == 0 ? 0 : errorOr(EIO);
+#else
+    error = ::close(descriptor_) == 0 ? 0 : errorOr(EIO);
+#endif
+    descriptor_ = -1;
+    if (error == 0 && replace) {
+        error = replaceFile(temporary_, target_);
+    } else if (error == 0) {
+#ifdef _WIN32
+        if (!MoveFileExW(temporary_.c_str(), target_.c_str(), 0)) {
+            const DWORD code = GetLastError();
+            error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST : EIO;
+        }
+#else
+        // A link fails when the name is taken, where a rename would replace.
+        errno = 0;
+        error = ::link(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errorOr(EIO);
+#endif
+    }
+    discard();
+    return error;
+}
+
+void PlacedFile::discard() {
+    if (descriptor_ >= 0) {
+#ifdef _WIN32
+        _close(descriptor_);
+#else
+        ::close(descriptor_);
+#endif
+        descriptor_ = -1;
     }
     if (!temporary_.empty()) {
         std::error_code ignored;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tarvelin {
 
@@ -49,6 +50,38 @@ class StagedTextFile {
     std::FILE* file_ = nullptr;
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+};
+
+// A file of bytes written whole before it takes its name, for many small
+// files in a row: on Linux written with no name at all (O_TMPFILE) and linked
+// in place, else under a temporary name beside its target; with no
+// flush to the disk (what matters is that no one ever sees a part of a file,
+// and that a stopped writer leaves none), and by choice never over a file
+// that exists (the name taken in one step, so two writers never share one).
+class PlacedFile {
+  public:
+    PlacedFile() = default;
+    PlacedFile(const PlacedFile&) = delete;
+    PlacedFile& operator=(const PlacedFile&) = delete;
+    // Discards what was not placed.
+    ~PlacedFile();
+
+    // Starts the file that is to become `target`. Returns 0 or an error number.
+    int open(const std::filesystem::path& target);
+    // Returns 0 or an error number.
+    int write(std::string_view bytes);
+    // Closes the file and gives it its name: 0, EEXIST when a file (or
+    // anything) of that name exists and `replace` is not set, or an error
+    // number; then nothing is left of the file.
+    int place(bool replace);
+    void discard();
+
+  private:
+    int openNamed();
+
+    int descriptor_ = -1;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;  // empty while the file has no name
 };
 
 // Whether two paths name the same existing file, however each is reached

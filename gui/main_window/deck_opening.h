@@ -30,8 +30,9 @@ class DeckNotesDialog : public QDialog {
     QTreeWidget* list_;
 };
 
-// A reading that takes longer shows its progress and "Cancel".
-inline constexpr int deckOpeningProgressDelayMs = 500;
+// A reading that takes longer shows its progress and "Cancel". Tests that
+// watch the progress of a reading well under a second set it lower.
+inline int deckOpeningProgressDelayMs = 500;
 
 // The deck as the forms are to show it, or nothing: it could not be opened
 // (said in a message), the reading was cancelled, or the user chose not to

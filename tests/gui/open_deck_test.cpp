@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/deck/deck_run.h"
@@ -263,8 +264,8 @@ TEST_F(OpenDeckTest, ADeckThatCannotBeOpenedIsSaidAndChangesNothing) {
     EXPECT_EQ(field("Boundary Temp:")->text(), "12");
 }
 
-// A deck of 14 MB (99999 profile levels): its opening takes seconds, in the
-// optimised build too.
+// A deck of 14 MB (99999 profile levels): its opening takes a good part of a
+// second in the optimised build.
 std::string deckOfManyLevels() {
     std::string deck =
         "TS  7    2    0    0    1    1    1    1    1    1    1    1    0   0.000   0.00\n"
@@ -285,6 +286,11 @@ std::string deckOfManyLevels() {
 TEST_F(OpenDeckTest, ALongOpeningShowsItsProgressAndCancelChangesNothing) {
     const fs::path deck = folder_.write("levels.tp5", deckOfManyLevels());
     typeInto(field("Boundary Temp:"), "12");
+    // The progress shows at once, so that the whole reading is watched.
+    struct ProgressAtOnce {
+        int kept = std::exchange(deckOpeningProgressDelayMs, 0);
+        ~ProgressAtOnce() { deckOpeningProgressDelayMs = kept; }
+    } progressAtOnce;
     bool progressMoved = false;
     ModalScript script;
     script.then([&](QWidget* progress) {

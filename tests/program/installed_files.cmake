@@ -1,7 +1,7 @@
 # Checks the installed files as a desktop would use them: the desktop entry and
 # the AppStream metainfo pass their validators and name the installed program
-# and icon, each PNG icon has the size of its folder, the man page renders
-# without a warning.
+# and icon, each PNG icon has the size of its folder, every man page
+# renders without a warning.
 # cmake -DPREFIX=<prefix installed by install.cmake> -P installed_files.cmake
 set(problems "")
 macro(problem text)
@@ -54,12 +54,15 @@ foreach(png IN LISTS pngs)
     endif()
 endforeach()
 
-execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/tarvelin.1.gz"
-                COMMAND groff -man -Tutf8 -ww -z
-                RESULT_VARIABLE result ERROR_VARIABLE warnings)
-if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
-    problem("the man page (${result}): ${warnings}")
-endif()
+file(GLOB pages "${PREFIX}/share/man/man1/*.1.gz")
+foreach(page IN LISTS pages)
+    execute_process(COMMAND gzip -dc "${page}"
+                    COMMAND groff -man -Tutf8 -ww -z
+                    RESULT_VARIABLE result ERROR_VARIABLE warnings)
+    if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+        problem("the man page ${page} (${result}): ${warnings}")
+    endif()
+endforeach()
 
 if(problems)
     message(FATAL_ERROR "The installed files in ${PREFIX} fail:${problems}")
