@@ -76,7 +76,7 @@ if [ "${1:-}" = --tests-under-display ]; then
         fi
         code=0
         start=$SECONDS
-        (cd "$folder" && timeout -k 5 1200 wine "./$name.exe" "--gtest_output=xml:$name.xml" \
+        (cd "$folder" && timeout -k 5 3600 wine "./$name.exe" "--gtest_output=xml:$name.xml" \
             >"$name.out.txt" 2>&1) || code=$?
         if [ -f "$folder/$name.xml" ]; then
             tests="$(attribute tests "$folder/$name.xml")"
@@ -233,7 +233,7 @@ deploy_plugins() {
 program="$build/tarvelin"
 rm -rf "$program" "$build/tarvelin-windows.zip"
 mkdir -p "$program"
-for exe in tarvelin tarvelin-check; do
+for exe in tarvelin tarvelin-check tarvelin-deck; do
     found="$(find "$build" -path "$program" -prune -o -name "$exe.exe" -print | head -1)"
     if [ -n "$found" ]; then
         cp "$found" "$program/"
@@ -251,7 +251,7 @@ ls -l "$build/tarvelin-windows.zip"
 
 # Each test executable in a folder of its own with the DLLs beside it.
 tests=()
-for exe in core_tests cli_tests gui_tests; do
+for exe in core_tests cli_tests deck_command_tests gui_tests; do
     found="$(find "$build/tests" -name "$exe.exe" | head -1)"
     folder="$build/wine-tests/$exe"
     rm -rf "$folder"
