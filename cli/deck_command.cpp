@@ -652,8 +652,7 @@ int writeManyDecks(const Options& options, const DeckEditor& editor, std::size_t
         for (const std::string& value : given) {
             rows += "," + csvCell(value);
         }
-        const std::string summary = verdictLine(shown, verdict);
-        rows += "," + verdictWord(verdict) + "," + csvCell(summary.substr(shown.size() + 2)) + "\n";
+        rows += "," + verdictWord(verdict) + "," + csvCell(verdictText(verdict)) + "\n";
         flushRows(1 << 16);
         ++written;
         progress.update(written);

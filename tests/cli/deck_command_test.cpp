@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/reading/shown_text.h"
 #include "tests/common/test_folder.h"
 
 #ifndef _WIN32
@@ -94,7 +95,7 @@ TEST(DeckCommand, OneDeckGoesToStandardOutputOrItsFile) {
               withLine(brdf, 5, card4.substr(0, 30) + "         7rw        w4aa"));
     const CommandRun again = deckCommand({deck("brdf_surfaces"), "--set", "4.FWHM=8", "-o", out});
     EXPECT_EQ(again.status, deckExitTrouble);
-    EXPECT_EQ(again.err, "tarvelin-deck: \"" + out + "\" exists: --force replaces it\n");
+    EXPECT_EQ(again.err, "tarvelin-deck: " + quotedText(out) + " exists: --force replaces it\n");
     EXPECT_EQ(
         deckCommand({deck("brdf_surfaces"), "--set", "4.FWHM=8", "-o", out, "--force"}).status, 0);
     EXPECT_EQ(folder.read("run.tp5"),
@@ -153,7 +154,7 @@ TEST(DeckCommand, BadInputIsRefusedWithWhatIsWrong) {
         {{deck("no_such_deck"), "--set", "4.V1=1"},
          "cannot read the template \"" + deck("no_such_deck") + "\": No such file or directory"},
         {{brdf, "--sweep", "4.V1=1:2:1", "--out-dir", table},
-         "cannot make the folder \"" + table + "\": a file has its name"},
+         "cannot make the folder " + quotedText(table) + ": a file has its name"},
     };
     for (const Case& c : cases) {
         const CommandRun run = deckCommand(c.arguments);
