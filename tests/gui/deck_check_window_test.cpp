@@ -264,7 +264,13 @@ TEST_F(DeckCheckWindowTest, AWindowClosedWhileItReadsStopsTheReadingAndGoes) {
     window->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000));
     // The reading stops at its next block; it does not run to the file's end.
-    EXPECT_LT(clock.elapsed(), 2000);
+#ifdef _WIN32
+    // Under Wine a window's closing alone takes about two seconds.
+    constexpr int closesWithinMs = 5000;
+#else
+    constexpr int closesWithinMs = 2000;
+#endif
+    EXPECT_LT(clock.elapsed(), closesWithinMs);
 }
 
 #ifndef _WIN32
