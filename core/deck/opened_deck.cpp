@@ -961,20 +961,6 @@ std::FILE* openForReading(const std::filesystem::path& path) {
 #endif
 }
 
-std::string notRegular(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::fifo:
-            return ": it is a named pipe, not a regular file";
-        case std::filesystem::file_type::character:
-        case std::filesystem::file_type::block:
-            return ": it is a device, not a regular file";
-        case std::filesystem::file_type::socket:
-            return ": it is a socket, not a regular file";
-        default:
-            return ": it is not a regular file";
-    }
-}
-
 }  // namespace
 
 DeckFileOpening openDeckFile(const std::filesystem::path& path, const DeckOpenProgress& progress) {
@@ -992,7 +978,7 @@ DeckFileOpening openDeckFile(const std::filesystem::path& path, const DeckOpenPr
         return opening;
     }
     if (!fs::is_regular_file(status)) {
-        opening.problem = FileProblem{cannotOpen, path, 0, notRegular(status.type())};
+        opening.problem = FileProblem{cannotOpen, path, 0, ": " + notRegularReason(status.type())};
         return opening;
     }
     const std::uintmax_t size = fs::file_size(path, error);

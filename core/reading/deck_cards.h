@@ -54,7 +54,7 @@ class DeckValues {
     struct Latest {
         static constexpr int none = -1;
         static constexpr int alone = -2;
-        int card = none;  // the spec's number, none or alone
+        int card = none;  // the card's number in the table, none or alone
         std::size_t position = 0;
     };
     // `number`: the name's number in the table, -1 for a name outside it.

@@ -791,7 +791,7 @@ class DeckReader {
     CardRead card_;
     const std::vector<std::string>* editNamesOfFormat_ = nullptr;
     // card_.fields holds fieldsUsed_ fields of the card being read, then
-    // those an earlier card left; storageOf_ is the spec of that earlier card.
+    // those an earlier card left; storageOf_ is that earlier card's table entry.
     std::size_t fieldsUsed_ = 0;
     const CardSpec* storageOf_ = nullptr;
     bool sameNames_ = false;
@@ -826,21 +826,6 @@ class MemoryInput : public std::streambuf {
         setg(begin, begin, begin + bytes.size());
     }
 };
-
-// Why a file that is not a regular one is not read.
-std::string notRegularReason(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::fifo:
-            return "it is a named pipe, not a regular file";
-        case std::filesystem::file_type::character:
-        case std::filesystem::file_type::block:
-            return "it is a device, not a regular file";
-        case std::filesystem::file_type::socket:
-            return "it is a socket, not a regular file";
-        default:
-            return "it is not a regular file";
-    }
-}
 
 #ifndef _WIN32
 std::filesystem::file_type fileTypeOf(mode_t mode) {
@@ -998,6 +983,21 @@ DeckReading readDeck(std::string_view bytes) {
     DeckCollector collector(reading);
     reading.verdict = readDeck(bytes, collector);
     return reading;
+}
+
+// Why a file that is not a regular one is not read.
+std::string notRegularReason(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::fifo:
+            return "it is a named pipe, not a regular file";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "it is a device, not a regular file";
+        case std::filesystem::file_type::socket:
+            return "it is a socket, not a regular file";
+        default:
+            return "it is not a regular file";
+    }
 }
 
 DeckReading readCardLines(std::string_view lines, const std::vector<CardToRead>& cards,

@@ -70,4 +70,8 @@ DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sin
 DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name, DeckReadSink& sink,
                             const DeckReadProgress& progress = {});
 
+// Why a file that is not a regular one is not read: "it is a named pipe,
+// not a regular file".
+std::string notRegularReason(std::filesystem::file_type type);
+
 }  // namespace tarvelin
