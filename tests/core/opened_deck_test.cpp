@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -597,14 +598,58 @@ TEST_F(OpenedDeckTest, TheDeckARunEmptiesIsKeptByteForByte) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
 }
 
+// However the opened deck is reached: by its own name, a hard link, ".." in
+// the path, a symbolic link to it, or "tape5.bak" itself a link to it.
 TEST_F(OpenedDeckTest, TheKeptCopyNeverReplacesTheDeckThatWasOpened) {
-    const fs::path deck = folder_.write("tape5", "the run's deck");
-    const fs::path opened = folder_.write("tape5.bak", "the opened deck");
-    const KeptDeck kept = keepDeck(deck, opened);
-    ASSERT_TRUE(kept.copy);
-    EXPECT_EQ(kept.copy->filename(), "tape5.bak.1");
-    EXPECT_EQ(folder_.read("tape5.bak"), "the opened deck");
-    EXPECT_EQ(folder_.read("tape5.bak.1"), "the run's deck");
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& folder)> opened;  // made beside "tape5"
+    };
+    const auto put = [](const fs::path& file) {
+        std::ofstream(file, std::ios::binary) << "the opened deck";
+    };
+    const auto openedAsBak = [put](const fs::path& folder) {
+        put(folder / "tape5.bak");
+        return folder / "tape5.bak";
+    };
+    std::vector<Case> cases = {
+        {"its own name", openedAsBak},
+        {"a hard link",
+         [&](const fs::path& folder) {
+             fs::create_hard_link(openedAsBak(folder), folder / "hard.tp5");
+             return folder / "hard.tp5";
+         }},
+        {"\"..\" in the path",
+         [&](const fs::path& folder) {
+             openedAsBak(folder);
+             fs::create_directory(folder / "sub");
+             return folder / "sub" / ".." / "tape5.bak";
+         }},
+    };
+#ifndef _WIN32
+    // Links need a privilege on Windows.
+    cases.push_back({"a symbolic link", [&](const fs::path& folder) {
+                         fs::create_symlink("tape5.bak", folder / "link.tp5");
+                         openedAsBak(folder);
+                         return folder / "link.tp5";
+                     }});
+    cases.push_back({"tape5.bak a link to it", [put](const fs::path& folder) {
+                         put(folder / "opened.tp5");
+                         fs::create_symlink("opened.tp5", folder / "tape5.bak");
+                         return folder / "opened.tp5";
+                     }});
+#endif
+    for (const Case& c : cases) {
+        const test::TestFolder folder;
+        const fs::path deck = folder.write("tape5", "the run's deck");
+        const fs::path opened = c.opened(folder.path());
+        const KeptDeck kept = keepDeck(deck, opened);
+        ASSERT_TRUE(kept.copy) << c.what;
+        EXPECT_EQ(kept.copy->filename(), "tape5.bak.1") << c.what;
+        EXPECT_EQ(test::TestFolder::readFile(opened), "the opened deck") << c.what;
+        EXPECT_EQ(folder.read("tape5.bak.1"), "the run's deck") << c.what;
+        EXPECT_EQ(folder.read("tape5"), "the run's deck") << c.what;
+    }
 }
 
 TEST_F(OpenedDeckTest, NothingIsKeptWhereNoDeckStands) {

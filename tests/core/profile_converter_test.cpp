@@ -44,8 +44,10 @@ std::string quoted(const std::string& text) {
 }
 
 // Bytes this process has read from (or written to) files so far, where the
-// system tells.
+// system counts the program's own reads and writes: Linux itself. Under Wine
+// the same file counts the Wine process's, whose own writes come and go.
 std::optional<std::uint64_t> processIo(const std::string& counter) {
+#ifdef __linux__
     std::ifstream io("/proc/self/io");
     std::string key;
     std::uint64_t value = 0;
@@ -54,6 +56,9 @@ std::optional<std::uint64_t> processIo(const std::string& counter) {
             return value;
         }
     }
+#else
+    (void)counter;
+#endif
     return std::nullopt;
 }
 std::optional<std::uint64_t> bytesReadByProcess() {
@@ -189,9 +194,9 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos)
             << problemText(result.problem);
         const std::string said = problemText(result.problem);
-        EXPECT_TRUE(std::none_of(said.begin(), said.end(),
-                                 [](char byte) { return byte >= 0 && byte < ' '; }))
-            << said;
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char byte) {
+            return byte >= 0 && byte < ' ';
+        })) << said;
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
