@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/reading/deck_reader.h"
+#include "tests/common/fifo_guard.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
@@ -333,17 +334,46 @@ TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {
     EXPECT_NE(missingFolder.error().find(std::strerror(ENOENT)), std::string::npos);
 }
 
-TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+#ifndef _WIN32
+// A pipe would keep the run waiting for a reader, and a device (a disk, as
+// root) would take the deck over what it holds: neither is opened.
+TEST_F(DeckRunTest, ADeckThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    test::FifoGuard pipe(directory / "tape5");
+    fs::create_symlink("/dev/null", directory / "device");
+    const std::pair<fs::path, const char*> cases[] = {
+        {pipe.path(), "it is a named pipe, not a regular file"},
+        {directory / "device", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        DeckFile deck(path);
+        EXPECT_FALSE(deck.open()) << path;
+        EXPECT_EQ(deck.error(), "Cannot open the deck file \"" + path.string() + "\": " + reason);
+        ScriptedPrompter prompter;
+        EXPECT_FALSE(writeDeck(deck, Card1Record{}, prompter));
+        EXPECT_TRUE(prompter.asked.empty());
     }
-    fs::create_symlink("/dev/full", directory / "tape5");
+    pipe.done();
+    EXPECT_FALSE(pipe.blockedWriter());
+    EXPECT_TRUE(fs::is_fifo(pipe.path()));
+}
+#endif
+
+TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file size limit is set on POSIX systems only";
+#else
     DeckFile deck(directory / "tape5");
     ASSERT_TRUE(deck.open()) << deck.error();
     ScriptedPrompter prompter;
-    EXPECT_FALSE(writeDeck(deck, Card1Record{}, prompter));
-    EXPECT_NE(deck.error().find(std::strerror(ENOSPC)), std::string::npos) << deck.error();
+    bool written = true;
+    {
+        test::FileSizeLimit full(0);
+        written = writeDeck(deck, Card1Record{}, prompter);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(deck.error().find(std::strerror(EFBIG)), std::string::npos) << deck.error();
     EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
+#endif
 }
 
 TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard) {
