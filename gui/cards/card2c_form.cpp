@@ -159,7 +159,10 @@ bool convertInBackground(QWidget& form, const std::shared_ptr<BackgroundConversi
 
 }  // namespace
 
-Card2CForm::Card2CForm(QWidget* parent) : RecordForm("Tarvelin Card 2c and 2c1", parent) {
+Card2CForm::Card2CForm(QWidget* parent) : Card2CForm(std::filesystem::path(), parent) {}
+
+Card2CForm::Card2CForm(std::filesystem::path deck, QWidget* parent)
+    : RecordForm("Tarvelin Card 2c and 2c1", parent), deck_(std::move(deck)) {
     QLineEdit* title = addField("Title of the Profile:");
     QLineEdit* levels = addField("Numbers of Level:");
     QLineEdit* fileName = addField("File Name of the Profile:");
@@ -210,11 +213,12 @@ bool Card2CForm::confirmStep() {
     const int modelNumber = record_.componentModel;
     const std::filesystem::path source = record_.profileSource;
     const std::filesystem::path target = convertedProfilePath(source);
+    const std::filesystem::path deck = deck_;
     auto conversion = std::make_shared<BackgroundConversion>();
     const bool finished = convertInBackground(
         *this, conversion,
-        [source, target, modelNumber](BackgroundConversion& c) {
-            c.result = convertProfile(source, target, modelNumber, &c.progress, card2CLevels);
+        [source, target, deck, modelNumber](BackgroundConversion& c) {
+            c.result = convertProfile(source, target, modelNumber, &c.progress, card2CLevels, deck);
             if (!c.result.problem) {
                 c.levels = readConvertedProfile(target, c.result.levelCount);
             }

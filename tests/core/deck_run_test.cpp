@@ -60,7 +60,9 @@ class ScriptedPrompter : public CardPrompter {
     std::optional<std::string> filterFile() override { return answer("1A3", std::string("f.flt")); }
     std::optional<Card2Record> card2() override { return answer("2", Card2Record{}); }
     std::vector<ProfileLevel> card2CLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"}};
-    std::optional<Card2CRecord> card2C() override {
+    fs::path card2CDeck;  // the deck the conversion was told of
+    std::optional<Card2CRecord> card2C(const fs::path& deck) override {
+        card2CDeck = deck;
         Card2CRecord record;
         record.levelCount = static_cast<int>(card2CLevels.size());
         record.profileTitle = "t";
@@ -255,6 +257,8 @@ TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
                                        "4.00e+000 5.00e+000 6.00e+000ABH666666666666\n")),
               std::string::npos)
         << deck;
+    // The conversion is told which file it must never replace.
+    EXPECT_EQ(prompter.card2CDeck, directory / "tape5");
     // IM is 0: Modtran 4 does not read Card 2C and takes its line for Card 3.
     EXPECT_TRUE(readsAs(deck, "1:1 1A:2 2:3 3:4!",
                         {"warning implied-decimals 4:1 3 H1", "warning blanks-as-zeros 4:1 3 H1",
