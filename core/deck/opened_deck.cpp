@@ -724,6 +724,14 @@ class DeckOpener : public DeckReadSink {
                   "asks for the cards of more than one surface; the forms write those of one, "
                   "and Modtran 4 then reads the next lines as the others");
         }
+        if (const ReadField* nsurf = m.field("NSURF"); nsurf && r.surfaceCount == 0) {
+            const bool brdf = surfaceText(deck_.card1) == brdfSurfaceText;
+            addOn(m, m.card().firstLine, "NSURF",
+                  trimmed(nsurf->text).empty() ? "blanks" : shownField(*nsurf),
+                  std::string("asks for the cards of no surface; the forms write those of one ") +
+                      (brdf ? "(Card 4B1 and 4B2 after Card 4A)" : "(a Card 4L2 after Card 4L1)") +
+                      ", and Modtran 4 then reads them as the cards that follow");
+        }
         return card4ALine(r);
     }
 

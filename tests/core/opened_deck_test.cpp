@@ -424,6 +424,52 @@ TEST_F(OpenedDeckTest, Card1sSurfaceIsTheButtonModtranReadsIt) {
     }
 }
 
+// NSURF 0 or blank asks for no surface's cards, while a run writes those of
+// one: listed, with the lines the run writes after Card 4A.
+TEST_F(OpenedDeckTest, Card4AWithNoSurfaceIsListedWithWhatARunWritesAfterIt) {
+    struct Case {
+        std::string surface;  // Card 1's columns 74-80
+        std::string nsurf;    // Card 4A's column 1
+        std::string cards;    // the surface's cards in the deck
+        std::string written;  // what a run writes in their place; "" when the same
+        std::string value;    // the note's value; "" for no note
+    };
+    const Case cases[] = {
+        {"   BRDF", "0", "", "Walthall\n 0 0.00 0.00\n", "0"},
+        {"   BRDF", " ", "", "Walthall\n 0 0.00 0.00\n", "blanks"},
+        {"   BRDF", "1", "Walthall\n 0 0.00 0.00\n", "", ""},
+        {" LAMBER", "0", "DATA/alb.dat\n", "DATA/alb.dat\n\n", "0"},
+        {" LAMBER", " ", "DATA/alb.dat\n", "DATA/alb.dat\n\n", "blanks"},
+        {" LAMBER", "1", "DATA/alb.dat\ngrass\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.surface + " NSURF \"" + c.nsurf + "\"";
+        std::string deck = sixLinesWith(1, 74, c.surface);
+        const std::size_t card5 = deck.rfind("    0\n");
+        const std::string card4A = c.nsurf + "  300.000\n";
+        std::string expected = deck;
+        deck.insert(card5, card4A + c.cards);
+        expected.insert(card5, card4A + (c.written.empty() ? c.cards : c.written));
+        const OpenedDeck opening = opened(deck);
+        ASSERT_TRUE(opening.verdict.readThroughCard5) << name;
+        if (c.value.empty()) {
+            EXPECT_EQ(notesOf(opening), std::vector<std::string>{}) << name << listed(opening);
+        } else {
+            EXPECT_EQ(notesOf(opening), std::vector<std::string>{"6 Card 4A NSURF"})
+                << name << "\n"
+                << listed(opening);
+            ASSERT_FALSE(opening.notes.empty());
+            EXPECT_EQ(opening.notes[0].value, c.value) << name;
+            EXPECT_NE(opening.notes[0].why.find("asks for the cards of no surface"),
+                      std::string::npos)
+                << opening.notes[0].why;
+        }
+        std::string ownCard4A = nativeLineEnds(expected);
+        ownCard4A.replace(ownCard4A.find(c.nsurf + "  300.000"), 1, c.nsurf == " " ? "0" : c.nsurf);
+        EXPECT_EQ(writtenBack(opening), ownCard4A) << name;
+    }
+}
+
 TEST_F(OpenedDeckTest, FileNameLinesAndTheProfileTitleAreKeptAsTheLinesStand) {
     const std::string filter(90, 'f');
     const std::string title = " a title of exactly the length that no A65 field would hold whole  ";
