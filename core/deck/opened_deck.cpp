@@ -182,7 +182,7 @@ class CardMapping {
                 return other;
             }
         }
-        return notShown(name, table, label, "'" + std::string(1, deck) + "'");
+        return notShown(name, table, label, quotedText(std::string(1, deck)));
     }
 
     template <class Code>
@@ -697,9 +697,8 @@ class DeckOpener : public DeckReadSink {
         if (slit >= '0' && slit <= '9' && lists.slit.isShown(slit - '0')) {
             r.slitCode = slit - '0';
         } else {
-            r.slitCode =
-                m.notShown("FLAGS", lists.slit,
-                           "Slit Functin:", "'" + std::string(1, slit) + "' (its second letter)");
+            r.slitCode = m.notShown("FLAGS", lists.slit, "Slit Functin:",
+                                    quotedText(std::string(1, slit)) + " (its second letter)");
         }
         if (const ReadField* fwhm = m.field("FWHM");
             fwhm && !(r.fwhm >= fwhmMinimum && r.fwhm <= fwhmMaximum)) {

@@ -334,7 +334,10 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
     const Case cases[] = {
         {1, 1, "t", "1 Card 1 MODTRN", "the list writes 'T'",
          [&](const OpenedDeck& d) { return letter(d.card1.modelMode); }},
-        {1, 1, "X", "1 Card 1 MODTRN", "no item of \"Modtran:\" stands for 'X'",
+        {1, 1, "X", "1 Card 1 MODTRN", "no item of \"Modtran:\" stands for \"X\"",
+         [&](const OpenedDeck& d) { return letter(d.card1.modelMode); }},
+        // A byte that is no UTF-8 shows as the value shows it.
+        {1, 1, "\xC3", "1 Card 1 MODTRN", "no item of \"Modtran:\" stands for \"\\xC3\"",
          [&](const OpenedDeck& d) { return letter(d.card1.modelMode); }},
         {1, 3, "  9", "1 Card 1 MODEL", "no item of \"Atmospheric Profile:\" stands for 9",
          [](const OpenedDeck& d) { return std::to_string(d.card1.atmosphereModel); }},
@@ -353,7 +356,9 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
          [](const OpenedDeck& d) { return std::to_string(d.card2->aerosolModel); }},
         {5, 41, "R", "5 Card 4 YFLAG", "the list writes 'r'",
          [&](const OpenedDeck& d) { return letter(d.card4->yFlag); }},
-        {5, 52, "9", "5 Card 4 FLAGS", "no item of \"Slit Functin:\" stands for '9'",
+        {5, 52, "9", "5 Card 4 FLAGS", "no item of \"Slit Functin:\" stands for \"9\"",
+         [](const OpenedDeck& d) { return std::to_string(d.card4->slitCode); }},
+        {5, 52, "\xC3", "5 Card 4 FLAGS", "no item of \"Slit Functin:\" stands for \"\\xC3\"",
          [](const OpenedDeck& d) { return std::to_string(d.card4->slitCode); }},
         {5, 52, "1", "", "", [](const OpenedDeck& d) { return std::to_string(d.card4->slitCode); }},
         {5, 31, "         0", "5 Card 4 FWHM", "takes a FWHM from 1 to 200 only",
@@ -361,8 +366,8 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
         {6, 1, "    2", "6 Card 5 IRPT", "no item of \"Control parameter:\" stands for 2",
          [](const OpenedDeck& d) { return std::to_string(d.card5->repeatCode); }},
     };
-    const std::string expectedShown[] = {"T",          "T", "6", "-1", "6", "t",        "2",
-                                         "330.000000", "2", "r", "2",  "1", "0.000000", "0"};
+    const std::string expectedShown[] = {"T",          "T", "T", "6", "-1", "6", "t",        "2",
+                                         "330.000000", "2", "r", "2", "2",  "1", "0.000000", "0"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const std::string deck = sixLinesWith(c.line, c.column, c.text);
@@ -375,8 +380,13 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
             << name << "\n"
             << listed(opening);
         if (!opening.notes.empty()) {
-            EXPECT_NE(opening.notes.front().why.find(c.why), std::string::npos)
-                << name << ": " << opening.notes.front().why;
+            const DeckNote& note = opening.notes.front();
+            EXPECT_NE(note.why.find(c.why), std::string::npos) << name << ": " << note.why;
+            // A letter no item stands for: named as the value shows it.
+            if (note.field == "MODTRN" && note.why.find("stands for") != std::string::npos) {
+                EXPECT_NE(note.why.find("stands for " + note.value), std::string::npos)
+                    << name << ": " << note.value << " | " << note.why;
+            }
         }
         EXPECT_TRUE(writesBackEveryValueNotListed(deck, opening, writtenBack(opening))) << name;
         if (c.note.empty()) {

@@ -240,6 +240,30 @@ TEST_F(OpenDeckTest, TheListComesFirstAndCancelChangesNothing) {
     EXPECT_EQ(field("Boundary Temp:")->text(), "0");
 }
 
+TEST_F(OpenDeckTest, AByteThatIsNoUtf8ShowsTheSameWayInTheValueAndTheWhy) {
+    std::string deck = writeDeck(everyCard(Card1Record{}), "deck.tp5");
+    deck[0] = '\xC3';  // MODTRN
+    folder_.write("deck.tp5", deck);
+    QStringList row;
+    ModalScript script;
+    script.then([&row](QWidget* window) {
+        auto* notes = qobject_cast<DeckNotesDialog*>(window);
+        ASSERT_NE(notes, nullptr) << captionOf(window).toStdString();
+        const QTreeWidgetItem* first = notes->list()->topLevelItem(0);
+        ASSERT_NE(first, nullptr);
+        for (int column = 0; column < 5; ++column) {
+            row << first->text(column);
+        }
+        pressKey(notes, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(window_->openDeckFile(folder_.path() / "deck.tp5"));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(row.size(), 5);
+    EXPECT_EQ(row.mid(0, 4), QStringList({"1", "Card 1", "MODTRN", "\"\\xC3\""}));
+    EXPECT_TRUE(row[4].startsWith("no item of \"Modtran:\" stands for \"\\xC3\": "))
+        << row[4].toStdString();
+}
+
 TEST_F(OpenDeckTest, ADeckThatCannotBeOpenedIsSaidAndChangesNothing) {
     struct Case {
         fs::path deck;
