@@ -24,6 +24,10 @@
 #include "gui/cards/surface_form.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/main_form.h"
+#include "gui/main_window/run_deck_from_main_form.h"
+#include "tests/common/test_folder.h"
+#include "tests/gui/cancel_everything.h"
+#include "tests/gui/ui_driver.h"
 
 namespace tarvelin {
 namespace {
@@ -98,6 +102,36 @@ TEST(Accessibility, EveryFocusableControlOfEveryFormIsNamed) {
         // Every form has at least its confirming button.
         EXPECT_GT(checked, 0) << name;
     }
+}
+
+// The end of a run says in one line what Modtran 4 does with the deck: a
+// screen reader reads that line with the name "Run verdict".
+TEST(Accessibility, TheRunVerdictGivesAScreenReaderItsText) {
+    const test::TestFolder folder;
+    MainForm window(test::cancelEverything, folder.path());
+    window.show();
+    ASSERT_TRUE(runDeckFromMainForm(window, window.deckPath()));
+    auto* verdict = test::control<QLabel>(&window, "Run verdict");
+    ASSERT_TRUE(verdict->text().startsWith("Modtran 4 ")) << verdict->text().toStdString();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(verdict);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Run verdict");
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
+              verdict->text().toStdString());
+
+    // Another verdict (a whole deck now stands there): the description follows.
+    folder.write(
+        "tape5",
+        "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
+        "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
+        "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+        "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
+        "         0         0         1         1tw        w2aa\n"
+        "    0\n");
+    window.showRunVerdict();
+    EXPECT_EQ(verdict->text().toStdString(), "Modtran 4 reads 6 cards, through Card 5");
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
+              verdict->text().toStdString());
 }
 
 }  // namespace
