@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -120,16 +121,11 @@ TEST(Accessibility, TheRunVerdictGivesAScreenReaderItsText) {
               verdict->text().toStdString());
 
     // Another verdict (a whole deck now stands there): the description follows.
-    folder.write(
-        "tape5",
-        "TS  6    2    0    0    1    1    1    1    1    1    1    0    0   0.000   0.00\n"
-        "ff  2f   0 330.00000   1.00000   1.00000 f f f f       0.000\n"
-        "    2    0    0    0    0    0   0.00000   0.00000   0.00000   0.00000   0.00000\n"
-        "     0.000     0.000     0.000     0.000     0.000     0.000    0              0\n"
-        "         0         0         1         1tw        w2aa\n"
-        "    0\n");
+    std::filesystem::copy_file(std::filesystem::path(TARVELIN_TEST_DECKS) / "implied_decimals.tp5",
+                               window.deckPath(),
+                               std::filesystem::copy_options::overwrite_existing);
     window.showRunVerdict();
-    EXPECT_EQ(verdict->text().toStdString(), "Modtran 4 reads 6 cards, through Card 5");
+    EXPECT_EQ(verdict->text().toStdString(), "Modtran 4 reads 6 cards, through Card 5 (1 warning)");
     EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
               verdict->text().toStdString());
 }
