@@ -499,8 +499,8 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
 }
 
 TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
-    const auto deckPath = [] { return fs::absolute("tape5").string(); };
 #ifndef _WIN32
+    const auto deckPath = [] { return fs::absolute("tape5").string(); };
     std::optional<test::FifoGuard> pipe;  // fails the test instead of hanging it
 #endif
     struct Case {
