@@ -20,7 +20,9 @@ class DeckFile {
     DeckFile(const DeckFile&) = delete;
     DeckFile& operator=(const DeckFile&) = delete;
 
-    // Creates or empties the file. On failure problem() names the path and why.
+    // Creates or empties the file. A file that stands there and is no regular
+    // file (a named pipe, a device, a socket) is refused without waiting on
+    // it and left as it is. On failure problem() names the path and why.
     bool open();
     // Appends text ('\n' becomes the platform's line end) and flushes it, so a
     // run cut short keeps its lines. False once anything failed.
@@ -35,7 +37,7 @@ class DeckFile {
     const std::filesystem::path& path() const { return path_; }
 
   private:
-    void fail(const char* what, int errorNumber);
+    void fail(const char* what, int errorNumber, std::string detail = {});
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;

@@ -40,7 +40,7 @@ bool writeCard1A(DeckFile& deck, const Card1Record& card1, CardPrompter& prompte
 }
 
 bool writeCard2C(DeckFile& deck, CardPrompter& prompter) {
-    const auto record = prompter.card2C();
+    const auto record = prompter.card2C(deck.path());
     if (!record) {
         return true;
     }

@@ -1,6 +1,7 @@
 // The deck run: Card 1, then every card step in its fixed order.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ class CardPrompter {
     virtual std::optional<Card1ARecord> card1A(int scatteringMode) = 0;
     virtual std::optional<std::string> filterFile() = 0;
     virtual std::optional<Card2Record> card2() = 0;
-    virtual std::optional<Card2CRecord> card2C() = 0;
+    // `deck` is the deck being written, which the profile's conversion must
+    // never replace.
+    virtual std::optional<Card2CRecord> card2C(const std::filesystem::path& deck) = 0;
     virtual std::optional<Card3Record> card3(int pathType) = 0;
     virtual std::optional<Card3ARecord> card3A() = 0;
     virtual std::optional<Card4Record> card4() = 0;

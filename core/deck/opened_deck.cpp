@@ -182,7 +182,7 @@ class CardMapping {
                 return other;
             }
         }
-        return notShown(name, table, label, "'" + std::string(1, deck) + "'");
+        return notShown(name, table, label, quotedText(std::string(1, deck)));
     }
 
     template <class Code>
@@ -697,9 +697,8 @@ class DeckOpener : public DeckReadSink {
         if (slit >= '0' && slit <= '9' && lists.slit.isShown(slit - '0')) {
             r.slitCode = slit - '0';
         } else {
-            r.slitCode =
-                m.notShown("FLAGS", lists.slit,
-                           "Slit Functin:", "'" + std::string(1, slit) + "' (its second letter)");
+            r.slitCode = m.notShown("FLAGS", lists.slit, "Slit Functin:",
+                                    quotedText(std::string(1, slit)) + " (its second letter)");
         }
         if (const ReadField* fwhm = m.field("FWHM");
             fwhm && !(r.fwhm >= fwhmMinimum && r.fwhm <= fwhmMaximum)) {
@@ -723,6 +722,14 @@ class DeckOpener : public DeckReadSink {
             addOn(m, m.card().firstLine, "NSURF", std::to_string(r.surfaceCount),
                   "asks for the cards of more than one surface; the forms write those of one, "
                   "and Modtran 4 then reads the next lines as the others");
+        }
+        if (const ReadField* nsurf = m.field("NSURF"); nsurf && r.surfaceCount == 0) {
+            const bool brdf = surfaceText(deck_.card1) == brdfSurfaceText;
+            addOn(m, m.card().firstLine, "NSURF",
+                  trimmed(nsurf->text).empty() ? "blanks" : shownField(*nsurf),
+                  std::string("asks for the cards of no surface; the forms write those of one ") +
+                      (brdf ? "(Card 4B1 and 4B2 after Card 4A)" : "(a Card 4L2 after Card 4L1)") +
+                      ", and Modtran 4 then reads them as the cards that follow");
         }
         return card4ALine(r);
     }

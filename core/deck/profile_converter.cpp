@@ -90,21 +90,20 @@ std::string shownStart(std::string_view line) {
     return inQuotes(shown);
 }
 
-FileProblem lineProblem(std::int64_t lineNumber, std::string_view fileName,
-                        const fs::path& path, std::string_view problem, std::string_view line) {
+FileProblem lineProblem(std::int64_t lineNumber, std::string_view fileName, const fs::path& path,
+                        std::string_view problem, std::string_view line) {
     return {"Line " + std::to_string(lineNumber) + " of the " + std::string(fileName), path, 0,
             " " + std::string(problem) + ": " + shownStart(line)};
 }
 
-FileProblem tooLongProblem(std::int64_t lineNumber, std::string_view fileName,
-                           const fs::path& path, std::string_view line) {
+FileProblem tooLongProblem(std::int64_t lineNumber, std::string_view fileName, const fs::path& path,
+                           std::string_view line) {
     return lineProblem(lineNumber, fileName, path,
                        "is longer than " + std::to_string(longestProfileLine) + " characters",
                        line);
 }
 
-FileProblem levelCountProblem(const fs::path& sourcePath, std::int64_t count,
-                              LevelRange accepted) {
+FileProblem levelCountProblem(const fs::path& sourcePath, std::int64_t count, LevelRange accepted) {
     return {"The profile", sourcePath, 0,
             " has " + std::to_string(count) + " levels; Card 2C takes " +
                 std::to_string(accepted.least) + " to " + std::to_string(accepted.most) +
@@ -167,8 +166,9 @@ void appendConvertedLine(std::string& out, const std::array<float, 4>& v, int m)
 // write buffer.
 class ConvertedWriter {
   public:
-    ConvertedWriter(const fs::path& source, const fs::path& target, bool streaming)
-        : source_(source), target_(target), streaming_(streaming) {
+    ConvertedWriter(const fs::path& source, const fs::path& target, const fs::path& deck,
+                    bool streaming)
+        : source_(source), target_(target), deck_(deck), streaming_(streaming) {
         pending_.reserve(writeChunk + 2 * longestProfileLine);
     }
     std::string& pending() { return pending_; }
@@ -204,6 +204,13 @@ class ConvertedWriter {
                                    " is the profile file " + inQuotes(utf8Path(source_)) +
                                        " itself: converting would overwrite the profile"};
             file_.discard();
+        } else if (!deck_.empty() && isSameFile(deck_, file_.replaced())) {
+            std::error_code ignored;
+            const fs::path deck = fs::absolute(deck_, ignored);
+            problem_ = FileProblem{"The converted profile file", target_, 0,
+                                   " is the deck file " + inQuotes(utf8Path(deck)) +
+                                       " being written: converting would overwrite the deck"};
+            file_.discard();
         }
     }
     void write() {
@@ -223,6 +230,7 @@ class ConvertedWriter {
 
     const fs::path& source_;
     const fs::path& target_;
+    const fs::path& deck_;
     bool streaming_;
     bool opened_ = false;
     StagedTextFile file_;
@@ -320,8 +328,8 @@ fs::path convertedProfilePath(const fs::path& sourcePath) {
 }
 
 ProfileConversion convertProfile(const fs::path& sourcePath, const fs::path& targetPath,
-                                 int modelNumber, ConversionProgress* progress,
-                                 LevelRange accepted) {
+                                 int modelNumber, ConversionProgress* progress, LevelRange accepted,
+                                 const fs::path& deck) {
     ProfileConversion result;
     auto cancelled = [&] {
         result.problem = cancelledConversionProblem(sourcePath);
@@ -342,7 +350,7 @@ ProfileConversion convertProfile(const fs::path& sourcePath, const fs::path& tar
     if (progress) {
         progress->bytesTotal.store(plainFileSize(sourcePath), std::memory_order_relaxed);
     }
-    ConvertedWriter writer(sourcePath, targetPath, accepted.most > levelsKeptInMemory);
+    ConvertedWriter writer(sourcePath, targetPath, deck, accepted.most > levelsKeptInMemory);
     LineReader reader(source.get(), longestProfileLine);
     std::int64_t levels = 0;
     LineReader::Result read;
@@ -361,7 +369,7 @@ ProfileConversion convertProfile(const fs::path& sourcePath, const fs::path& tar
         const auto level = sourceLevel(line);
         if (!level) {
             result.problem = lineProblem(reader.lineNumber(), "profile file", sourcePath,
-                                       "does not hold four numbers", trimmedEnd(line));
+                                         "does not hold four numbers", trimmedEnd(line));
             return result;
         }
         if (++levels <= accepted.most) {
@@ -381,7 +389,8 @@ ProfileConversion convertProfile(const fs::path& sourcePath, const fs::path& tar
         return result;
     }
     if (read == LineReader::Result::failed) {
-        result.problem = FileProblem{"Cannot read the profile file", sourcePath, reader.errorNumber()};
+        result.problem =
+            FileProblem{"Cannot read the profile file", sourcePath, reader.errorNumber()};
         return result;
     }
     if (!accepted.holds(levels)) {
@@ -412,19 +421,20 @@ ConvertedProfile readConvertedProfile(const fs::path& path, int levelCount) {
         const LineReader::Result read = reader.next();
         std::optional<FileProblem> problem;
         if (read == LineReader::Result::end) {
-            problem = FileProblem{"The converted profile file", path, 0,
-                                  " ends after " + showInteger(i) + " of " +
-                                      showInteger(levelCount) + " levels"};
+            problem = FileProblem{
+                "The converted profile file", path, 0,
+                " ends after " + showInteger(i) + " of " + showInteger(levelCount) + " levels"};
         } else if (read == LineReader::Result::tooLong) {
             problem = tooLongProblem(i + 1, "converted profile file", path, reader.line());
         } else if (read == LineReader::Result::failed) {
-            problem = FileProblem{"Cannot read the converted profile file", path,
-                                  reader.errorNumber()};
+            problem =
+                FileProblem{"Cannot read the converted profile file", path, reader.errorNumber()};
         } else if (auto level = convertedLevel(reader.line())) {
             result.levels.push_back(std::move(*level));
         } else {
-            problem = lineProblem(i + 1, "converted profile file", path,
-                                  "does not hold six numbers and a word", trimmedEnd(reader.line()));
+            problem =
+                lineProblem(i + 1, "converted profile file", path,
+                            "does not hold six numbers and a word", trimmedEnd(reader.line()));
         }
         if (problem) {
             result.problem = std::move(problem);

@@ -87,14 +87,15 @@ struct ProfileConversion {
 // changes the target, and nothing is left behind. Where the target is a link,
 // the file it names is replaced and the link stays a link. A target that is
 // not a plain file (a device, a pipe, a folder) or that is the source itself
-// is refused. Within `levelsKeptInMemory` (Card 2C's range), no file is
-// created before the conversion is accepted: a conversion abandoned while it
-// waits for its source leaves nothing. A source problem is reported before a
-// target problem.
+// is refused, and so is one that is `deck`, the deck a run is writing (when
+// given), however the target reaches it (a link, a hard link, ".."). Within
+// `levelsKeptInMemory` (Card 2C's range), no file is created before the
+// conversion is accepted: a conversion abandoned while it waits for its
+// source leaves nothing. A source problem is reported before a target problem.
 ProfileConversion convertProfile(const std::filesystem::path& sourcePath,
-                                 const std::filesystem::path& targetPath,
-                                 int modelNumber, ConversionProgress* progress = nullptr,
-                                 LevelRange accepted = {});
+                                 const std::filesystem::path& targetPath, int modelNumber,
+                                 ConversionProgress* progress = nullptr, LevelRange accepted = {},
+                                 const std::filesystem::path& deck = {});
 
 struct ConvertedProfile {
     std::vector<ProfileLevel> levels;

@@ -157,9 +157,17 @@ bool convertInBackground(QWidget& form, const std::shared_ptr<BackgroundConversi
                                                 [&conversion] { return conversion->finished; });
 }
 
+// Opened from a deck, the deck's levels stand until another profile is named.
+bool keepsDeckLevels(const Card2CRecord& record) {
+    return !record.deckLevelLines.empty() && record.profileSource.empty();
+}
+
 }  // namespace
 
-Card2CForm::Card2CForm(QWidget* parent) : RecordForm("Tarvelin Card 2c and 2c1", parent) {
+Card2CForm::Card2CForm(QWidget* parent) : Card2CForm(std::filesystem::path(), parent) {}
+
+Card2CForm::Card2CForm(std::filesystem::path deck, QWidget* parent)
+    : RecordForm("Tarvelin Card 2c and 2c1", parent), deck_(std::move(deck)) {
     QLineEdit* title = addField("Title of the Profile:");
     QLineEdit* levels = addField("Numbers of Level:");
     QLineEdit* fileName = addField("File Name of the Profile:");
@@ -183,14 +191,28 @@ Card2CForm::Card2CForm(QWidget* parent) : RecordForm("Tarvelin Card 2c and 2c1",
 
 FormDeckLines Card2CForm::deckLines(const Card2CRecord& record) const {
     FormDeckLines lines = cardLines({{card2CLine(record), "2C"}});
-    for (const ProfileLevel& level : record.levels) {
-        lines.addLine(card2C1Line(level));
-        lines.addCard("2C1");
+    const QString stated =
+        QStringLiteral("\"Numbers of Level:\" (%1) is not written: ").arg(record.statedLevelCount);
+    // Until a profile is named, an opened deck's levels stand (confirmStep).
+    if (!record.levels.empty() || keepsDeckLevels(record)) {
+        for (const std::string& level : card2C1Lines(record)) {
+            lines.addLine(level);
+            lines.addCard("2C1");
+        }
+        if (record.statedLevelCount != record.levelCount) {
+            lines.notes.push_back(
+                (stated +
+                 QStringLiteral("ML is the number of levels written, %1.").arg(record.levelCount))
+                    .toStdString());
+        }
+        return lines;
     }
-    if (record.levels.empty()) {
-        lines.notes.emplace_back(
-            "The Card 2C1 levels come from the profile when the form is confirmed; ML is then "
-            "their number.");
+    lines.notes.emplace_back(
+        "The Card 2C1 levels come from the profile when the form is confirmed; ML is then "
+        "their number.");
+    if (record.statedLevelCount != 0) {
+        lines.notes.push_back(
+            (stated + QStringLiteral("ML is the number of the profile's levels.")).toStdString());
     }
     return lines;
 }
@@ -203,18 +225,18 @@ void Card2CForm::browse() {
 }
 
 bool Card2CForm::confirmStep() {
-    // Opened from a deck, the deck's levels stand until another profile is named.
-    if (!record_.deckLevelLines.empty() && record_.profileSource.empty()) {
+    if (keepsDeckLevels(record_)) {
         return true;
     }
     const int modelNumber = record_.componentModel;
     const std::filesystem::path source = record_.profileSource;
     const std::filesystem::path target = convertedProfilePath(source);
+    const std::filesystem::path deck = deck_;
     auto conversion = std::make_shared<BackgroundConversion>();
     const bool finished = convertInBackground(
         *this, conversion,
-        [source, target, modelNumber](BackgroundConversion& c) {
-            c.result = convertProfile(source, target, modelNumber, &c.progress, card2CLevels);
+        [source, target, deck, modelNumber](BackgroundConversion& c) {
+            c.result = convertProfile(source, target, modelNumber, &c.progress, card2CLevels, deck);
             if (!c.result.problem) {
                 c.levels = readConvertedProfile(target, c.result.levelCount);
             }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/cards/card2c_record.h"
@@ -14,6 +15,9 @@ class Card2CForm : public RecordForm<Card2CRecord> {
     Q_OBJECT
   public:
     explicit Card2CForm(QWidget* parent = nullptr);
+    // In a run: `deck` is the deck being written, which the conversion never
+    // replaces (a converted name that reaches it is refused).
+    explicit Card2CForm(std::filesystem::path deck, QWidget* parent = nullptr);
 
   protected:
     // Opened from a deck and no profile named: the deck's levels are kept.
@@ -27,6 +31,8 @@ class Card2CForm : public RecordForm<Card2CRecord> {
 
   private:
     void browse();
+
+    std::filesystem::path deck_;
 };
 
 }  // namespace tarvelin

@@ -66,8 +66,8 @@ class FormPrompter : public CardPrompter {
     std::optional<Card2Record> card2() override {
         return confirmedRecord<Card2Form>(owner_, deck_->card2);
     }
-    std::optional<Card2CRecord> card2C() override {
-        return confirmedRecord<Card2CForm>(owner_, deck_->card2C);
+    std::optional<Card2CRecord> card2C(const std::filesystem::path& deck) override {
+        return confirmedRecord<Card2CForm>(owner_, deck_->card2C, deck);
     }
     std::optional<Card3Record> card3(int pathType) override {
         return confirmedRecord<Card3Form>(owner_, deck_->card3, pathType);

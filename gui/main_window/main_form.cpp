@@ -137,6 +137,9 @@ void MainForm::showRunVerdict() {
     const QString said = result.problem ? fileProblemText(*result.problem)
                                         : QString::fromStdString(verdictText(result.verdict));
     runVerdict_->setText(said);
+    // A label with a name of its own gives a screen reader that name alone:
+    // its text goes with it as its description.
+    runVerdict_->setAccessibleDescription(said);
     runVerdictLine_->show();
 }
 

@@ -1,7 +1,8 @@
 // A named pipe for tests of what must never wait on one. Opening a pipe for
-// reading waits until a writer comes; should the code under test do that,
-// the guard opens the pipe for writing after a while, so that the test fails
-// (blockedReader()) instead of hanging. The code under test ends with done().
+// reading waits until a writer comes, and for writing until a reader comes;
+// should the code under test do either, the guard opens the pipe the other
+// way after a while, so that the test fails (blockedReader(),
+// blockedWriter()) instead of hanging. The code under test ends with done().
 #pragma once
 
 #ifndef _WIN32
@@ -38,12 +39,26 @@ class FifoGuard {
             const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0) {
                 ::close(writer);
+                return;
+            }
+            // No reader waits: a writer may. A reader lets it go on, and stays
+            // open (read from) until the guard ends, so that its writes find one.
+            blockedWriter_ = true;
+            reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+            while (!done_ && reader_ >= 0) {
+                char drained[4096];
+                if (::read(reader_, drained, sizeof drained) <= 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             }
         });
     }
     ~FifoGuard() {
         done();
         guard_.join();
+        if (reader_ >= 0) {
+            ::close(reader_);
+        }
     }
     FifoGuard(const FifoGuard&) = delete;
     FifoGuard& operator=(const FifoGuard&) = delete;
@@ -53,11 +68,16 @@ class FifoGuard {
     void done() { done_ = true; }
     // It had not returned after five seconds: it waited on the pipe.
     bool blockedReader() const { return blockedReader_; }
+    // The same, and no reader waited in open(): it waited as a writer, or
+    // elsewhere.
+    bool blockedWriter() const { return blockedWriter_; }
 
   private:
     std::filesystem::path path_;
     std::atomic<bool> done_{false};
     std::atomic<bool> blockedReader_{false};
+    std::atomic<bool> blockedWriter_{false};
+    int reader_ = -1;
     std::thread guard_;
 };
 

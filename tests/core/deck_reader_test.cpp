@@ -594,6 +594,67 @@ TEST(DeckReaderTest, NonUtf8TextIsShownEscaped) {
     EXPECT_EQ(valueOf(readDeck(utf8), "4L2", "CSALB", 2), "\"Gräs\"");
 }
 
+// The reader keeps each field's storage from card to card: a later card's
+// text never keeps a character of an earlier one's, where it is shorter or
+// differs only in its last character.
+TEST(DeckReaderTest, ATextFieldOfACardRepeatedHoldsItsOwnTextAlone) {
+    struct Case {
+        const char* what;
+        std::string deck;
+        const char* card;
+        const char* field;
+        std::vector<const char*> values;  // one for each card read in turn
+    };
+    std::vector<std::string> profile = linesOf(fixture("user_profile_2c"));
+    profile[3] = "    4    0    0my profile";
+    const std::string level =
+        "     0.000 1.013e+03 2.881e+02 5.000e+01 3.300e+02 3.000e-02ABH66666666666 A";
+    std::string lastDigit = level;
+    lastDigit.replace(lastDigit.size() - 3, 3, "5 B");
+    profile.erase(profile.begin() + 4, profile.begin() + 11);
+    // The reader's storage may alternate between two cards: each level
+    // differs from the one before it and from the one before that. The
+    // last ends after its second JCHAR.
+    profile.insert(profile.begin() + 4, {level, level, lastDigit, level.substr(0, 62)});
+    const std::string levels = deckOf(profile);
+
+    std::vector<std::string> surfaces = linesOf(fixture("lamber_surfaces"));
+    surfaces[5][0] = '4';
+    surfaces.erase(surfaces.begin() + 7, surfaces.begin() + 9);
+    surfaces.insert(surfaces.begin() + 7, {"grass", "grass", "gras", "grasy"});
+    const std::string curves = deckOf(surfaces);
+
+    const Case cases[] = {
+        {"levels", levels, "2C1", "JCHAR(14)", {"\"6\"", "\"6\"", "\"5\"", "\"\""}},
+        {"levels", levels, "2C1", "JCHARX", {"\"A\"", "\"A\"", "\"B\"", "\"\""}},
+        {"levels", levels, "2C1", "JCHAR(2)", {"\"B\"", "\"B\"", "\"B\"", "\"B\""}},
+        {"levels", levels, "2C1", "JCHAR(3)", {"\"H\"", "\"H\"", "\"H\"", "\"\""}},
+        {"albedo curves",
+         curves,
+         "4L2",
+         "CSALB",
+         {"\"grass\"", "\"grass\"", "\"gras\"", "\"grasy\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.field);
+        const DeckReading reading = readDeck(c.deck);
+        ASSERT_TRUE(reading.verdict.readThroughCard5) << listing(reading);
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            const int occurrence = static_cast<int>(i) + 1;
+            EXPECT_EQ(valueOf(reading, c.card, c.field, occurrence), c.values[i]) << occurrence;
+            const CardRead* card = reading.find(c.card, occurrence);
+            ASSERT_NE(card, nullptr);
+            for (const ReadField& f : card->fields) {
+                // Its columns as they stand in the line.
+                const std::string line = linesOf(c.deck).at(static_cast<std::size_t>(f.line - 1));
+                const std::size_t first =
+                    std::min(static_cast<std::size_t>(f.firstColumn - 1), line.size());
+                EXPECT_EQ(f.text, line.substr(first, f.text.size())) << occurrence << " " << f.name;
+            }
+        }
+    }
+}
+
 TEST(DeckReaderTest, ALongLineIsReadOnlyAsFarAsItsCardNeeds) {
     std::string deck = fixture("implied_decimals");
     deck.insert(deck.find('\n'), std::string(9920, 'x'));  // Card 1 is now 10 000 columns

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/reading/deck_reader.h"
+#include "tests/common/fifo_guard.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/test_folder.h"
 #include "tests/core/deck_reading_summary.h"
@@ -59,7 +60,9 @@ class ScriptedPrompter : public CardPrompter {
     std::optional<std::string> filterFile() override { return answer("1A3", std::string("f.flt")); }
     std::optional<Card2Record> card2() override { return answer("2", Card2Record{}); }
     std::vector<ProfileLevel> card2CLevels = {{{1, 2, 3, 4, 5, 6}, "ABH666666666666"}};
-    std::optional<Card2CRecord> card2C() override {
+    fs::path card2CDeck;  // the deck the conversion was told of
+    std::optional<Card2CRecord> card2C(const fs::path& deck) override {
+        card2CDeck = deck;
         Card2CRecord record;
         record.levelCount = static_cast<int>(card2CLevels.size());
         record.profileTitle = "t";
@@ -254,6 +257,8 @@ TEST_F(DeckRunTest, WritesCard2CAndItsLevelsAfterCard2) {
                                        "4.00e+000 5.00e+000 6.00e+000ABH666666666666\n")),
               std::string::npos)
         << deck;
+    // The conversion is told which file it must never replace.
+    EXPECT_EQ(prompter.card2CDeck, directory / "tape5");
     // IM is 0: Modtran 4 does not read Card 2C and takes its line for Card 3.
     EXPECT_TRUE(readsAs(deck, "1:1 1A:2 2:3 3:4!",
                         {"warning implied-decimals 4:1 3 H1", "warning blanks-as-zeros 4:1 3 H1",
@@ -333,17 +338,46 @@ TEST_F(DeckRunTest, ReportsADeckThatCannotBeOpenedWithItsPathAndReason) {
     EXPECT_NE(missingFolder.error().find(std::strerror(ENOENT)), std::string::npos);
 }
 
-TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+#ifndef _WIN32
+// A pipe would keep the run waiting for a reader, and a device (a disk, as
+// root) would take the deck over what it holds: neither is opened.
+TEST_F(DeckRunTest, ADeckThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    test::FifoGuard pipe(directory / "tape5");
+    fs::create_symlink("/dev/null", directory / "device");
+    const std::pair<fs::path, const char*> cases[] = {
+        {pipe.path(), "it is a named pipe, not a regular file"},
+        {directory / "device", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        DeckFile deck(path);
+        EXPECT_FALSE(deck.open()) << path;
+        EXPECT_EQ(deck.error(), "Cannot open the deck file \"" + path.string() + "\": " + reason);
+        ScriptedPrompter prompter;
+        EXPECT_FALSE(writeDeck(deck, Card1Record{}, prompter));
+        EXPECT_TRUE(prompter.asked.empty());
     }
-    fs::create_symlink("/dev/full", directory / "tape5");
+    pipe.done();
+    EXPECT_FALSE(pipe.blockedWriter());
+    EXPECT_TRUE(fs::is_fifo(pipe.path()));
+}
+#endif
+
+TEST_F(DeckRunTest, AFullDiskStopsTheRunAndIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file size limit is set on POSIX systems only";
+#else
     DeckFile deck(directory / "tape5");
     ASSERT_TRUE(deck.open()) << deck.error();
     ScriptedPrompter prompter;
-    EXPECT_FALSE(writeDeck(deck, Card1Record{}, prompter));
-    EXPECT_NE(deck.error().find(std::strerror(ENOSPC)), std::string::npos) << deck.error();
+    bool written = true;
+    {
+        test::FileSizeLimit full(0);
+        written = writeDeck(deck, Card1Record{}, prompter);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(deck.error().find(std::strerror(EFBIG)), std::string::npos) << deck.error();
     EXPECT_TRUE(prompter.asked.empty());  // no form opens after Card 1 failed
+#endif
 }
 
 TEST_F(DeckRunTest, AFullDiskWhileTheCard2C1LinesAreWrittenStopsTheRunAtThatCard) {

@@ -20,7 +20,9 @@ class OpenedDeckPrompter : public CardPrompter {
     std::optional<Card1ARecord> card1A(int) override { return deck_.card1A; }
     std::optional<std::string> filterFile() override { return deck_.filterFile; }
     std::optional<Card2Record> card2() override { return deck_.card2; }
-    std::optional<Card2CRecord> card2C() override { return deck_.card2C; }
+    std::optional<Card2CRecord> card2C(const std::filesystem::path&) override {
+        return deck_.card2C;
+    }
     std::optional<Card3Record> card3(int) override { return deck_.card3; }
     std::optional<Card3ARecord> card3A() override { return deck_.card3A; }
     std::optional<Card4Record> card4() override { return deck_.card4; }

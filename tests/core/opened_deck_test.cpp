@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -333,7 +334,10 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
     const Case cases[] = {
         {1, 1, "t", "1 Card 1 MODTRN", "the list writes 'T'",
          [&](const OpenedDeck& d) { return letter(d.card1.modelMode); }},
-        {1, 1, "X", "1 Card 1 MODTRN", "no item of \"Modtran:\" stands for 'X'",
+        {1, 1, "X", "1 Card 1 MODTRN", "no item of \"Modtran:\" stands for \"X\"",
+         [&](const OpenedDeck& d) { return letter(d.card1.modelMode); }},
+        // A byte that is no UTF-8 shows as the value shows it.
+        {1, 1, "\xC3", "1 Card 1 MODTRN", "no item of \"Modtran:\" stands for \"\\xC3\"",
          [&](const OpenedDeck& d) { return letter(d.card1.modelMode); }},
         {1, 3, "  9", "1 Card 1 MODEL", "no item of \"Atmospheric Profile:\" stands for 9",
          [](const OpenedDeck& d) { return std::to_string(d.card1.atmosphereModel); }},
@@ -352,7 +356,9 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
          [](const OpenedDeck& d) { return std::to_string(d.card2->aerosolModel); }},
         {5, 41, "R", "5 Card 4 YFLAG", "the list writes 'r'",
          [&](const OpenedDeck& d) { return letter(d.card4->yFlag); }},
-        {5, 52, "9", "5 Card 4 FLAGS", "no item of \"Slit Functin:\" stands for '9'",
+        {5, 52, "9", "5 Card 4 FLAGS", "no item of \"Slit Functin:\" stands for \"9\"",
+         [](const OpenedDeck& d) { return std::to_string(d.card4->slitCode); }},
+        {5, 52, "\xC3", "5 Card 4 FLAGS", "no item of \"Slit Functin:\" stands for \"\\xC3\"",
          [](const OpenedDeck& d) { return std::to_string(d.card4->slitCode); }},
         {5, 52, "1", "", "", [](const OpenedDeck& d) { return std::to_string(d.card4->slitCode); }},
         {5, 31, "         0", "5 Card 4 FWHM", "takes a FWHM from 1 to 200 only",
@@ -360,8 +366,8 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
         {6, 1, "    2", "6 Card 5 IRPT", "no item of \"Control parameter:\" stands for 2",
          [](const OpenedDeck& d) { return std::to_string(d.card5->repeatCode); }},
     };
-    const std::string expectedShown[] = {"T",          "T", "6", "-1", "6", "t",        "2",
-                                         "330.000000", "2", "r", "2",  "1", "0.000000", "0"};
+    const std::string expectedShown[] = {"T",          "T", "T", "6", "-1", "6", "t",        "2",
+                                         "330.000000", "2", "r", "2", "2",  "1", "0.000000", "0"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const std::string deck = sixLinesWith(c.line, c.column, c.text);
@@ -374,8 +380,13 @@ TEST_F(OpenedDeckTest, ACodeNoItemStandsForIsListedAndTheFormShowsItsInitialItem
             << name << "\n"
             << listed(opening);
         if (!opening.notes.empty()) {
-            EXPECT_NE(opening.notes.front().why.find(c.why), std::string::npos)
-                << name << ": " << opening.notes.front().why;
+            const DeckNote& note = opening.notes.front();
+            EXPECT_NE(note.why.find(c.why), std::string::npos) << name << ": " << note.why;
+            // A letter no item stands for: named as the value shows it.
+            if (note.field == "MODTRN" && note.why.find("stands for") != std::string::npos) {
+                EXPECT_NE(note.why.find("stands for " + note.value), std::string::npos)
+                    << name << ": " << note.value << " | " << note.why;
+            }
         }
         EXPECT_TRUE(writesBackEveryValueNotListed(deck, opening, writtenBack(opening))) << name;
         if (c.note.empty()) {
@@ -420,6 +431,52 @@ TEST_F(OpenedDeckTest, Card1sSurfaceIsTheButtonModtranReadsIt) {
             EXPECT_TRUE(writesBackEveryValueNotListed(deck, opening, writtenBack(opening)))
                 << c.surface;
         }
+    }
+}
+
+// NSURF 0 or blank asks for no surface's cards, while a run writes those of
+// one: listed, with the lines the run writes after Card 4A.
+TEST_F(OpenedDeckTest, Card4AWithNoSurfaceIsListedWithWhatARunWritesAfterIt) {
+    struct Case {
+        std::string surface;  // Card 1's columns 74-80
+        std::string nsurf;    // Card 4A's column 1
+        std::string cards;    // the surface's cards in the deck
+        std::string written;  // what a run writes in their place; "" when the same
+        std::string value;    // the note's value; "" for no note
+    };
+    const Case cases[] = {
+        {"   BRDF", "0", "", "Walthall\n 0 0.00 0.00\n", "0"},
+        {"   BRDF", " ", "", "Walthall\n 0 0.00 0.00\n", "blanks"},
+        {"   BRDF", "1", "Walthall\n 0 0.00 0.00\n", "", ""},
+        {" LAMBER", "0", "DATA/alb.dat\n", "DATA/alb.dat\n\n", "0"},
+        {" LAMBER", " ", "DATA/alb.dat\n", "DATA/alb.dat\n\n", "blanks"},
+        {" LAMBER", "1", "DATA/alb.dat\ngrass\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.surface + " NSURF \"" + c.nsurf + "\"";
+        std::string deck = sixLinesWith(1, 74, c.surface);
+        const std::size_t card5 = deck.rfind("    0\n");
+        const std::string card4A = c.nsurf + "  300.000\n";
+        std::string expected = deck;
+        deck.insert(card5, card4A + c.cards);
+        expected.insert(card5, card4A + (c.written.empty() ? c.cards : c.written));
+        const OpenedDeck opening = opened(deck);
+        ASSERT_TRUE(opening.verdict.readThroughCard5) << name;
+        if (c.value.empty()) {
+            EXPECT_EQ(notesOf(opening), std::vector<std::string>{}) << name << listed(opening);
+        } else {
+            EXPECT_EQ(notesOf(opening), std::vector<std::string>{"6 Card 4A NSURF"})
+                << name << "\n"
+                << listed(opening);
+            ASSERT_FALSE(opening.notes.empty());
+            EXPECT_EQ(opening.notes[0].value, c.value) << name;
+            EXPECT_NE(opening.notes[0].why.find("asks for the cards of no surface"),
+                      std::string::npos)
+                << opening.notes[0].why;
+        }
+        std::string ownCard4A = nativeLineEnds(expected);
+        ownCard4A.replace(ownCard4A.find(c.nsurf + "  300.000"), 1, c.nsurf == " " ? "0" : c.nsurf);
+        EXPECT_EQ(writtenBack(opening), ownCard4A) << name;
     }
 }
 
@@ -597,14 +654,58 @@ TEST_F(OpenedDeckTest, TheDeckARunEmptiesIsKeptByteForByte) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
 }
 
+// However the opened deck is reached: by its own name, a hard link, ".." in
+// the path, a symbolic link to it, or "tape5.bak" itself a link to it.
 TEST_F(OpenedDeckTest, TheKeptCopyNeverReplacesTheDeckThatWasOpened) {
-    const fs::path deck = folder_.write("tape5", "the run's deck");
-    const fs::path opened = folder_.write("tape5.bak", "the opened deck");
-    const KeptDeck kept = keepDeck(deck, opened);
-    ASSERT_TRUE(kept.copy);
-    EXPECT_EQ(kept.copy->filename(), "tape5.bak.1");
-    EXPECT_EQ(folder_.read("tape5.bak"), "the opened deck");
-    EXPECT_EQ(folder_.read("tape5.bak.1"), "the run's deck");
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& folder)> opened;  // made beside "tape5"
+    };
+    const auto put = [](const fs::path& file) {
+        std::ofstream(file, std::ios::binary) << "the opened deck";
+    };
+    const auto openedAsBak = [put](const fs::path& folder) {
+        put(folder / "tape5.bak");
+        return folder / "tape5.bak";
+    };
+    std::vector<Case> cases = {
+        {"its own name", openedAsBak},
+        {"a hard link",
+         [&](const fs::path& folder) {
+             fs::create_hard_link(openedAsBak(folder), folder / "hard.tp5");
+             return folder / "hard.tp5";
+         }},
+        {"\"..\" in the path",
+         [&](const fs::path& folder) {
+             openedAsBak(folder);
+             fs::create_directory(folder / "sub");
+             return folder / "sub" / ".." / "tape5.bak";
+         }},
+    };
+#ifndef _WIN32
+    // Links need a privilege on Windows.
+    cases.push_back({"a symbolic link", [&](const fs::path& folder) {
+                         fs::create_symlink("tape5.bak", folder / "link.tp5");
+                         openedAsBak(folder);
+                         return folder / "link.tp5";
+                     }});
+    cases.push_back({"tape5.bak a link to it", [put](const fs::path& folder) {
+                         put(folder / "opened.tp5");
+                         fs::create_symlink("opened.tp5", folder / "tape5.bak");
+                         return folder / "opened.tp5";
+                     }});
+#endif
+    for (const Case& c : cases) {
+        const test::TestFolder folder;
+        const fs::path deck = folder.write("tape5", "the run's deck");
+        const fs::path opened = c.opened(folder.path());
+        const KeptDeck kept = keepDeck(deck, opened);
+        ASSERT_TRUE(kept.copy) << c.what;
+        EXPECT_EQ(kept.copy->filename(), "tape5.bak.1") << c.what;
+        EXPECT_EQ(test::TestFolder::readFile(opened), "the opened deck") << c.what;
+        EXPECT_EQ(folder.read("tape5.bak.1"), "the run's deck") << c.what;
+        EXPECT_EQ(folder.read("tape5"), "the run's deck") << c.what;
+    }
 }
 
 TEST_F(OpenedDeckTest, NothingIsKeptWhereNoDeckStands) {

@@ -44,8 +44,10 @@ std::string quoted(const std::string& text) {
 }
 
 // Bytes this process has read from (or written to) files so far, where the
-// system tells.
+// system counts the program's own reads and writes: Linux itself. Under Wine
+// the same file counts the Wine process's, whose own writes come and go.
 std::optional<std::uint64_t> processIo(const std::string& counter) {
+#ifdef __linux__
     std::ifstream io("/proc/self/io");
     std::string key;
     std::uint64_t value = 0;
@@ -54,6 +56,9 @@ std::optional<std::uint64_t> processIo(const std::string& counter) {
             return value;
         }
     }
+#else
+    (void)counter;
+#endif
     return std::nullopt;
 }
 std::optional<std::uint64_t> bytesReadByProcess() {
@@ -189,9 +194,9 @@ TEST_F(ProfileConverterTest, RefusesAHugeOrEndlessFileAtItsFirstBadLineWithoutRe
         EXPECT_NE(problemText(result.problem).find(c.problem), std::string::npos)
             << problemText(result.problem);
         const std::string said = problemText(result.problem);
-        EXPECT_TRUE(std::none_of(said.begin(), said.end(),
-                                 [](char byte) { return byte >= 0 && byte < ' '; }))
-            << said;
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char byte) {
+            return byte >= 0 && byte < ' ';
+        })) << said;
         EXPECT_EQ(result.levelCount, 0);
         EXPECT_FALSE(result.cancelled);
         // Refused from the first piece read: the file is not read through.
@@ -376,27 +381,56 @@ TEST_F(ProfileConverterTest, ALevelCountOutsideTheAcceptedRangeLeavesTheConverte
     }
 }
 
-TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItself) {
+// Neither the profile nor the deck a run is writing, however the target
+// reaches it: by its name, ".." in the path, a hard link, a link to it or to
+// a link to it.
+TEST_F(ProfileConverterTest, RefusesATargetThatIsTheSourceItselfOrTheDeckBeingWritten) {
     const std::string source = write("prof.txt", sampleSource);
+    const std::string deck = write("tape5", "the deck being written\n");
     fs::create_directory(directory / "sub");
-    fs::create_hard_link(source, directory / "nhard.txt");
-    std::vector<std::string> targets = {source, path("sub/../prof.txt"), path("nhard.txt")};
+    struct Guarded {
+        std::string file;
+        std::string given;  // as the conversion is told of the deck
+        std::string why;    // after the target's name
+    };
+    const std::string deckGiven = path("sub/../tape5");
+    const Guarded guarded[] = {
+        {source, "",
+         " is the profile file " + quoted(source) +
+             " itself: converting would overwrite the profile"},
+        {deck, deckGiven,
+         " is the deck file " + quoted(deckGiven) +
+             " being written: converting would overwrite the deck"},
+        {deck, deck,
+         " is the deck file " + quoted(deck) +
+             " being written: converting would overwrite the deck"},
+    };
+    for (const Guarded& g : guarded) {
+        const std::string name = fs::path(g.file).filename().string();
+        fs::create_hard_link(g.file, directory / "nhard.txt");
+        std::vector<std::string> targets = {g.file, path("sub/../" + name), path("nhard.txt")};
 #ifndef _WIN32
-    // Links need a privilege on Windows.
-    fs::create_symlink("prof.txt", directory / "nprof.txt");
-    fs::create_symlink("nprof.txt", directory / "nlink.txt");
-    targets.push_back(path("nprof.txt"));
-    targets.push_back(path("nlink.txt"));
+        // Links need a privilege on Windows.
+        fs::create_symlink(name, directory / "nprof.txt");
+        fs::create_symlink("nprof.txt", directory / "nlink.txt");
+        targets.push_back(path("nprof.txt"));
+        targets.push_back(path("nlink.txt"));
 #endif
-    const std::set<std::string> before = files();
-    for (const std::string& target : targets) {
-        const ProfileConversion result = convertProfile(source, target, 6, nullptr, card2CLevels);
-        EXPECT_EQ(problemText(result.problem),
-                  "The converted profile file " + quoted(target) + " is the profile file " +
-                      quoted(source) + " itself: converting would overwrite the profile");
-        EXPECT_EQ(result.levelCount, 0);
-        EXPECT_EQ(contents(source), sampleSource) << target;
-        EXPECT_EQ(files(), before) << target;
+        const std::set<std::string> before = files();
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(target + " for " + g.file);
+            const ProfileConversion result =
+                convertProfile(source, target, 6, nullptr, card2CLevels, g.given);
+            EXPECT_EQ(problemText(result.problem),
+                      "The converted profile file " + quoted(target) + g.why);
+            EXPECT_EQ(result.levelCount, 0);
+            EXPECT_EQ(contents(source), sampleSource);
+            EXPECT_EQ(contents(deck), "the deck being written\n");
+            EXPECT_EQ(files(), before);
+        }
+        for (const char* link : {"nhard.txt", "nprof.txt", "nlink.txt"}) {
+            fs::remove(directory / link);
+        }
     }
 }
 

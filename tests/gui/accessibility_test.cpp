@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,10 @@
 #include "gui/cards/surface_form.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/main_form.h"
+#include "gui/main_window/run_deck_from_main_form.h"
+#include "tests/common/test_folder.h"
+#include "tests/gui/cancel_everything.h"
+#include "tests/gui/ui_driver.h"
 
 namespace tarvelin {
 namespace {
@@ -98,6 +103,31 @@ TEST(Accessibility, EveryFocusableControlOfEveryFormIsNamed) {
         // Every form has at least its confirming button.
         EXPECT_GT(checked, 0) << name;
     }
+}
+
+// The end of a run says in one line what Modtran 4 does with the deck: a
+// screen reader reads that line with the name "Run verdict".
+TEST(Accessibility, TheRunVerdictGivesAScreenReaderItsText) {
+    const test::TestFolder folder;
+    MainForm window(test::cancelEverything, folder.path());
+    window.show();
+    ASSERT_TRUE(runDeckFromMainForm(window, window.deckPath()));
+    auto* verdict = test::control<QLabel>(&window, "Run verdict");
+    ASSERT_TRUE(verdict->text().startsWith("Modtran 4 ")) << verdict->text().toStdString();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(verdict);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Run verdict");
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
+              verdict->text().toStdString());
+
+    // Another verdict (a whole deck now stands there): the description follows.
+    std::filesystem::copy_file(std::filesystem::path(TARVELIN_TEST_DECKS) / "implied_decimals.tp5",
+                               window.deckPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    window.showRunVerdict();
+    EXPECT_EQ(verdict->text().toStdString(), "Modtran 4 reads 6 cards, through Card 5 (1 warning)");
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
+              verdict->text().toStdString());
 }
 
 }  // namespace

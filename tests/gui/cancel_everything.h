@@ -15,7 +15,9 @@ class CancelEverything : public CardPrompter {
     std::optional<Card1ARecord> card1A(int) override { return std::nullopt; }
     std::optional<std::string> filterFile() override { return std::nullopt; }
     std::optional<Card2Record> card2() override { return std::nullopt; }
-    std::optional<Card2CRecord> card2C() override { return std::nullopt; }
+    std::optional<Card2CRecord> card2C(const std::filesystem::path&) override {
+        return std::nullopt;
+    }
     std::optional<Card3Record> card3(int) override { return std::nullopt; }
     std::optional<Card3ARecord> card3A() override { return std::nullopt; }
     std::optional<Card4Record> card4() override { return std::nullopt; }

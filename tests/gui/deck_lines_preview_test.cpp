@@ -211,6 +211,11 @@ TEST_F(DeckLinesPreviewTest, EveryFormShowsTheLinesItThenWritesReadAsTheCheckRea
             typeInto(control<QLineEdit>(card2C, "File Name of the Profile:"),
                      QString::fromStdString(profile));
             EXPECT_TRUE(readingSays(card2C, "levels come from the profile"));
+            EXPECT_FALSE(readingSays(card2C, "Numbers of Level:"));
+            typeInto(control<QLineEdit>(card2C, "Numbers of Level:"), "7");
+            EXPECT_TRUE(readingSays(card2C,
+                                    "\"Numbers of Level:\" (7) is not written: ML is the "
+                                    "number of the profile's levels."));
         },
         true));
     script.then(keeping([](QWidget* card3) {

@@ -7,7 +7,10 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "core/reading/deck_reader.h"
 #include "gui/cards/form_prompter.h"
@@ -252,6 +255,61 @@ TEST_F(DeckRunThroughFormsTest, Card1AFollowOnLinesAndAConvertedProfileGoIntoThe
     // 2C line is read as Card 2 and its title stops it.
     EXPECT_TRUE(
         deckReadsAs("1:1 1A:2 1A1:3 1A2:4 1A3:5 2:6!", {"error unreadable-field 6:16 2 ICSTL"}));
+}
+
+// A converted name that reaches tape5 (a link, a hard link) would replace the
+// deck in the middle of its run: it is refused, the form stays open for
+// another profile, and the run goes on to a whole deck.
+TEST_F(DeckRunThroughFormsTest, AConvertedProfileNeverReplacesTheDeckBeingWritten) {
+    auto* profile = control<ChoiceList>(&window_, "Atmospheric Profile:");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(profile, Qt::Key_Up);  // "Horizontal"
+    }
+    QTest::keyClick(control<ChoiceList>(&window_, "IM"), Qt::Key_Down);  // IM 1: Card 2C is read
+    const std::string source = folder_.write("prof.txt", "1013.25 0.0 288.15 50\n");
+    const std::string other = folder_.write("other.txt", "900 1 280 40\n");
+    std::vector<std::pair<const char*, std::function<void()>>> links = {
+        {"a hard link", [] { fs::create_hard_link("tape5", "nprof.txt"); }},
+    };
+#ifndef _WIN32
+    // Links need a privilege on Windows.
+    links.emplace_back("a link", [] { fs::create_symlink("tape5", "nprof.txt"); });
+#endif
+    const QString refused =
+        QString::fromStdString("The converted profile file \"" + folder_.file("nprof.txt") +
+                               "\" is the deck file \"" + (folder_.path() / "tape5").string() +
+                               "\" being written: converting would overwrite the deck");
+    for (const auto& [what, link] : links) {
+        SCOPED_TRACE(what);
+        fs::remove("nprof.txt");
+        folder_.write("tape5", "an earlier deck\n");
+        link();
+        ModalScript script;
+        script.then(confirmWithEnter()).then(confirmWithEnter());  // Card 1A, Card 2
+        script.then([source](QWidget* card2C) {
+            typeInto(control<QLineEdit>(card2C, "File Name of the Profile:"),
+                     QString::fromStdString(source));
+            pressKey(card2C, Qt::Key_Return);
+        });
+        script.then(expectMessage(refused));
+        script.then([other](QWidget* card2C) {
+            typeInto(control<QLineEdit>(card2C, "File Name of the Profile:"),
+                     QString::fromStdString(other));
+            pressKey(card2C, Qt::Key_Return);
+        });
+        for (int form = 0; form < 3; ++form) {
+            script.then(confirmWithEnter());  // Card 3, Card 4, Card 5
+        }
+        runWith(script);
+        // The twelfth component digit stands where Modtran 4 skips a column.
+        EXPECT_TRUE(
+            deckReadsAs("1:1 1A:2 2:3 2C:4 2C1:5 3:6 4:7 5:8", {"warning ignored-text 5:75 2C1"}));
+        EXPECT_NE(deck().find(nativeLineEnds("    1    0    0\n     1.000 9.00e+002")),
+                  std::string::npos)
+            << deck();
+        EXPECT_TRUE(fs::equivalent("nprof.txt", "tape5"));
+        EXPECT_TRUE(control<QPushButton>(&window_, "确定")->isEnabled());
+    }
 }
 
 }  // namespace

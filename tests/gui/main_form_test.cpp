@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
@@ -20,17 +21,15 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#else
-#include <sys/resource.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "gui/cards/card2_form.h"
@@ -40,6 +39,8 @@
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/resources/resources.h"
+#include "tests/common/fifo_guard.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/test_folder.h"
 #include "tests/gui/cancel_everything.h"
 #include "tests/gui/ui_driver.h"
@@ -415,38 +416,21 @@ TEST_F(MainFormTest, ADeckThatCannotBeOpenedIsReportedAndNoRunStarts) {
 
 TEST_F(MainFormTest, AWriteThatFailsStopsTheRunAtItsCardAndTheRunIsNotCompleted) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no full device and no file-size limit to make a write fail";
-#endif
+    GTEST_SKIP() << "Windows has no file-size limit to make a write fail";
+#else
     // The default deck's first three lines: Card 1, Card 1A, Card 2.
     const std::size_t firstThreeLines = 81 + 61 + 81;
     struct Case {
         const char* what;
-        std::function<void()> prepare;
-        std::function<void()> undo;
-        int reason;
+        std::size_t limit;
         QStringList formsOpened;
     };
     const Case cases[] = {
-        {"a full disk", [] { fs::create_symlink("/dev/full", "tape5"); }, [] {}, ENOSPC, {}},
-#ifdef Q_OS_UNIX
+        {"a disk full from the start", 0, {}},
         // The file may grow only so far: writing Card 3 fails part-way.
-        {"a file-size limit",
-         [firstThreeLines] {
-             std::signal(SIGXFSZ, SIG_IGN);
-             rlimit limit{};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = firstThreeLines + 10;
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
-         [] {
-             rlimit limit{};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = limit.rlim_max;
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
-         EFBIG,
+        {"a disk that fills up",
+         firstThreeLines + 10,
          {"Modtran 4v Input card 1a", "Tarvelin Card2", "Tarvelin Card 3"}},
-#endif
     };
     for (const Case& c : cases) {
         fs::remove("tape5");
@@ -461,16 +445,19 @@ TEST_F(MainFormTest, AWriteThatFailsStopsTheRunAtItsCardAndTheRunIsNotCompleted)
                 pressKey(form, Qt::Key_Return);
             });
         }
-        script.then(expectMessage(QString::fromLocal8Bit(std::strerror(c.reason))));
-        c.prepare();
-        const bool completed = runDeckFromMainForm(window);
-        c.undo();
+        script.then(expectMessage(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        bool completed = true;
+        {
+            test::FileSizeLimit limit(c.limit);
+            completed = runDeckFromMainForm(window);
+        }
         EXPECT_FALSE(completed) << c.what;
         EXPECT_TRUE(script.finished()) << c.what << ": " << script.unexpected().size();
         EXPECT_EQ(opened, c.formsOpened) << c.what;
         EXPECT_FALSE(control<QPushButton>(&window, "确定")->isEnabled()) << c.what;
     }
     EXPECT_EQ(deck().size(), firstThreeLines + 10) << "what could be written stays";
+#endif
 }
 
 TEST_F(MainFormTest, AboutBoxOpensFromTheWindowMenuItemAndClosesWithEscape) {
@@ -512,6 +499,10 @@ TEST_F(MainFormTest, NextWritesTheSameDeckInTheFolderTheWindowWasGiven) {
 }
 
 TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
+#ifndef _WIN32
+    const auto deckPath = [] { return fs::absolute("tape5").string(); };
+    std::optional<test::FifoGuard> pipe;  // fails the test instead of hanging it
+#endif
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -520,8 +511,14 @@ TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
     const Case cases[] = {
         {"a folder named tape5", [] { fs::create_directory("tape5"); }, "No deck was written."},
 #ifndef _WIN32
-        {"a full disk", [] { fs::create_symlink("/dev/full", "tape5"); },
-         "The deck is incomplete."},
+        // Refused before it is opened: a pipe would keep NEXT waiting for a reader.
+        {"a named pipe named tape5", [&pipe] { pipe.emplace(fs::absolute("tape5")); },
+         QString::fromStdString(
+             "Cannot open the deck file \"" + deckPath() +
+             "\": it is a named pipe, not a regular file\nNo deck was written.")},
+        {"a device named tape5", [] { fs::create_symlink("/dev/null", "tape5"); },
+         QString::fromStdString("Cannot open the deck file \"" + deckPath() +
+                                "\": it is a device, not a regular file\nNo deck was written.")},
 #endif
     };
     for (const Case& c : cases) {
@@ -531,13 +528,38 @@ TEST_F(MainFormTest, AFailedRunTakesBackOkUntilARunCompletes) {
         c.spoil();
         ModalScript script;
         script.then(expectMessage(c.message));
+        QElapsedTimer clock;
+        clock.start();
         next();
+        EXPECT_LT(clock.elapsed(), 3000) << c.what << ": NEXT waited";
+#ifndef _WIN32
+        if (pipe) {
+            pipe->done();
+            EXPECT_FALSE(pipe->blockedWriter());
+            pipe.reset();
+        }
+#endif
         EXPECT_TRUE(script.finished()) << c.what;
         EXPECT_FALSE(button("确定")->isEnabled()) << c.what;
         pressKey(&form(), Qt::Key_Return);  // the default button: nothing happens
         EXPECT_TRUE(form().isVisible()) << c.what;
         fs::remove("tape5");
     }
+#ifndef _WIN32
+    {
+        // A write that fails part-way.
+        next();
+        ASSERT_TRUE(button("确定")->isEnabled());
+        ModalScript script;
+        script.then(expectMessage("The deck is incomplete."));
+        {
+            test::FileSizeLimit full(0);
+            next();
+        }
+        EXPECT_TRUE(script.finished());
+        EXPECT_FALSE(button("确定")->isEnabled());
+    }
+#endif
     next();
     EXPECT_TRUE(button("确定")->isEnabled());
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -240,6 +241,30 @@ TEST_F(OpenDeckTest, TheListComesFirstAndCancelChangesNothing) {
     EXPECT_EQ(field("Boundary Temp:")->text(), "0");
 }
 
+TEST_F(OpenDeckTest, AByteThatIsNoUtf8ShowsTheSameWayInTheValueAndTheWhy) {
+    std::string deck = writeDeck(everyCard(Card1Record{}), "deck.tp5");
+    deck[0] = '\xC3';  // MODTRN
+    folder_.write("deck.tp5", deck);
+    QStringList row;
+    ModalScript script;
+    script.then([&row](QWidget* window) {
+        auto* notes = qobject_cast<DeckNotesDialog*>(window);
+        ASSERT_NE(notes, nullptr) << captionOf(window).toStdString();
+        const QTreeWidgetItem* first = notes->list()->topLevelItem(0);
+        ASSERT_NE(first, nullptr);
+        for (int column = 0; column < 5; ++column) {
+            row << first->text(column);
+        }
+        pressKey(notes, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(window_->openDeckFile(folder_.path() / "deck.tp5"));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(row.size(), 5);
+    EXPECT_EQ(row.mid(0, 4), QStringList({"1", "Card 1", "MODTRN", "\"\\xC3\""}));
+    EXPECT_TRUE(row[4].startsWith("no item of \"Modtran:\" stands for \"\\xC3\": "))
+        << row[4].toStdString();
+}
+
 TEST_F(OpenDeckTest, ADeckThatCannotBeOpenedIsSaidAndChangesNothing) {
     struct Case {
         fs::path deck;
@@ -444,6 +469,56 @@ TEST_F(OpenDeckTest, Card2CKeepsTheDecksLevelsUntilAnotherProfileIsNamed) {
                   nativeLineEnds(c.levels));
     }
     EXPECT_TRUE(fs::exists(folder_.path() / "nprof.txt"));
+}
+
+// The Card 2C form of an opened deck shows the lines it then writes: its
+// Card 2C line with the deck's levels; "Numbers of Level:" says why what is
+// typed there is not written.
+TEST_F(OpenDeckTest, Card2CShowsTheDecksLevelsItWritesAndWhyTheLevelCountTypedIsNot) {
+    const OpenedDeck records = profileDeck(2, 6);
+    const std::string deck = writeDeck(records, "deck.tp5");
+    const auto shown = [](QWidget* form, const char* view) {
+        QCoreApplication::processEvents();  // the lines follow on the next turn of the loop
+        return control<QPlainTextEdit>(form, view)->toPlainText();
+    };
+    ASSERT_TRUE(open(folder_.path() / "deck.tp5", false));
+    QString lines;
+    QString reading;
+    QString typed;
+    ModalScript script;
+    script.then(confirmWithEnter()).then(confirmWithEnter());  // Card 1A, Card 2
+    script.then([&](QWidget* card2C) {
+        EXPECT_EQ(control<QLineEdit>(card2C, "Numbers of Level:")->text(), "2");
+        lines = shown(card2C, "Deck lines");
+        EXPECT_FALSE(shown(card2C, "How Modtran 4 reads them").contains("Numbers of Level:"));
+        typeInto(control<QLineEdit>(card2C, "Numbers of Level:"), "5");
+        typed = shown(card2C, "Deck lines");
+        reading = shown(card2C, "How Modtran 4 reads them");
+        pressKey(card2C, Qt::Key_Return);
+    });
+    for (int form = 0; form < 3; ++form) {
+        script.then(confirmWithEnter());
+    }
+    runWith(script);
+    const std::string written = folder_.read("tape5");
+    const std::size_t card2C = written.find("    2    0    0a title");
+    ASSERT_NE(card2C, std::string::npos) << written;
+    std::string levels;
+    for (std::size_t at = card2C, line = 0; line < 3; ++line) {
+        const std::size_t end = written.find('\n', at);
+        std::string text = written.substr(at, end - at);
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        levels += (line > 0 ? "\n" : "") + text;
+        at = end + 1;
+    }
+    EXPECT_EQ(lines.toStdString(), levels);
+    EXPECT_EQ(typed, lines);
+    EXPECT_TRUE(
+        reading.contains("\"Numbers of Level:\" (5) is not written: ML is the number of "
+                         "levels written, 2"))
+        << reading.toStdString();
 }
 
 TEST_F(OpenDeckTest, A36LevelDeckWithBrdfPointsOpensIntoTheWindowInWellUnder100Ms) {
