@@ -36,7 +36,8 @@ const char* const usage =
     "       tarvelin-deck TEMPLATE --table PARAMS.csv --out-dir DIR\n"
     "Writes decks from a template deck with fields set by name (as tarvelin-check --list\n"
     "names them: 4.V1, 2.VIS, 4B3(1,2).PARAMS(3)), every other byte kept, and reads each\n"
-    "deck back the way Modtran 4 reads it. A TEMPLATE of - reads standard input.\n"
+    "deck back the way Modtran 4 reads it. A TEMPLATE or PARAMS.csv of - reads standard\n"
+    "input.\n"
     "\n"
     "  --set CARD.FIELD=VALUE    set a field in every deck\n"
     "  -o OUT                    the one deck's file (- or none: standard output)\n"
@@ -619,20 +620,19 @@ void checkNamesApart(const Options& options, const NamePattern& pattern, const R
     }
     const std::uint64_t total = run.count();
     if (total > mostNamesCompared) {
-        throw Trouble{"--name " + quotedText(options.name) + ": the names of more than " +
-                      std::to_string(mostNamesCompared) +
-                      " decks are not compared: begin or end the name with {n}"};
+        throw Trouble{
+            "--name " + quotedText(options.name) + ": the names of more than " +
+            std::to_string(mostNamesCompared) +
+            " decks are not compared: give it {n} with only fixed text before it or after it, "
+            "as deck-{n}.tp5"};
     }
-    const auto hashOf = [&](std::uint64_t deck) {
-        run.given(deck, given);
-        return nameHash(comparedName(pattern.name(deck + 1, given)));
-    };
     std::vector<std::uint64_t> hashes(total);
     for (std::uint64_t deck = 0; deck < total; ++deck) {
         if (deck % stepsBetweenLooks == 0) {
             lookForStop(context);
         }
-        hashes[deck] = hashOf(deck);
+        run.given(deck, given);
+        hashes[deck] = nameHash(comparedName(pattern.name(deck + 1, given)));
     }
     std::vector<std::uint64_t> sorted = hashes;
     std::sort(sorted.begin(), sorted.end());

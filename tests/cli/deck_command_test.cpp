@@ -169,6 +169,11 @@ TEST(DeckCommand, BadInputIsRefusedWithWhatIsWrong) {
         {{brdf, "--sweep", "4.V1=1:2:1", "--out-dir", folder.file("d"), "--name", "sub/{n}.tp5"},
          "--name \"sub/{n}.tp5\": deck 1 would be named \"sub/1.tp5\", which is not a file's "
          "name in the folder"},
+        // Names that {n} does not tell apart are compared up to ten million.
+        {{brdf, "--sweep", "4.V1=0:99999:1", "--sweep", "3.H1=0:100:1", "--out-dir",
+          folder.file("d"), "--name", "{3.H1}-{4.V1}.tp5"},
+         "--name \"{3.H1}-{4.V1}.tp5\": the names of more than 10000000 decks are not compared: "
+         "give it {n} with only fixed text before it or after it, as deck-{n}.tp5"},
         // A file's name holding "option" is no usage error.
         {{brdf, "--table", folder.file("options.csv"), "--out-dir", folder.file("d")},
          "cannot read the table " + quotedText(folder.file("options.csv")) +
