@@ -21,26 +21,20 @@ TEST(ClosedOutput, EachProgramSaysItCannotWriteAndEndsWithStatus2) {
     struct Case {
         std::string program;
         std::vector<std::string> arguments;
-        std::string err;
+        std::string err;         // before the reason
+        bool localized = false;  // the reason in the user's language (Qt sets the locale)
     };
     std::vector<Case> cases = {
-        {TARVELIN_CHECK_PROGRAM,
-         {deck},
-         "tarvelin-check: Cannot write to standard output: " + brokenPipe + "\n"},
-        {TARVELIN_CHECK_PROGRAM,
-         {"--help"},
-         "tarvelin-check: Cannot write to standard output: " + brokenPipe + "\n"},
+        {TARVELIN_CHECK_PROGRAM, {deck}, "tarvelin-check: Cannot write to standard output: "},
+        {TARVELIN_CHECK_PROGRAM, {"--help"}, "tarvelin-check: Cannot write to standard output: "},
         {TARVELIN_DECK_PROGRAM,
          {deck, "--set", "4.V1=5000", "-o", "-"},
-         "tarvelin-deck: cannot write the deck to standard output: " + brokenPipe + "\n"},
-        {TARVELIN_DECK_PROGRAM,
-         {"--help"},
-         "tarvelin-deck: cannot write to standard output: " + brokenPipe + "\n"},
+         "tarvelin-deck: cannot write the deck to standard output: "},
+        {TARVELIN_DECK_PROGRAM, {"--help"}, "tarvelin-deck: cannot write to standard output: "},
     };
 #ifdef TARVELIN_PROGRAM
-    cases.push_back({TARVELIN_PROGRAM,
-                     {"--help"},
-                     "tarvelin: Cannot write to standard output: " + brokenPipe + "\n"});
+    cases.push_back(
+        {TARVELIN_PROGRAM, {"--help"}, "tarvelin: Cannot write to standard output: ", true});
 #endif
     test::TestFolder folder;
     for (const Case& c : cases) {
@@ -51,7 +45,14 @@ TEST(ClosedOutput, EachProgramSaysItCannotWriteAndEndsWithStatus2) {
         const auto end = child.wait(std::chrono::seconds(30));
         EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
         EXPECT_EQ(end.status, 2);
-        EXPECT_EQ(folder.read("err"), c.err);
+        const std::string err = folder.read("err");
+        if (c.localized) {
+            EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+            EXPECT_GT(err.size(), c.err.size() + 1);
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        } else {
+            EXPECT_EQ(err, c.err + brokenPipe + "\n");
+        }
     }
 }
 #endif
