@@ -619,13 +619,6 @@ void checkNamesApart(const Options& options, const NamePattern& pattern, const R
         return;
     }
     const std::uint64_t total = run.count();
-    if (total > mostNamesCompared) {
-        throw Trouble{
-            "--name " + quotedText(options.name) + ": the names of more than " +
-            std::to_string(mostNamesCompared) +
-            " decks are not compared: give it {n} with only fixed text before it or after it, "
-            "as deck-{n}.tp5"};
-    }
     std::vector<std::uint64_t> hashes(total);
     for (std::uint64_t deck = 0; deck < total; ++deck) {
         if (deck % stepsBetweenLooks == 0) {
@@ -664,6 +657,12 @@ void checkNamesApart(const Options& options, const NamePattern& pattern, const R
 // or taken by what is not a regular file; and no two decks of the run alike.
 void checkNames(const Options& options, const NamePattern& pattern, const RunValues& run,
                 const DeckRange& range, std::size_t fieldCount, const DeckCommandContext& context) {
+    if (!pattern.numbersTellApart() && run.count() > mostNamesCompared) {
+        throw Trouble{"--name " + quotedText(options.name) + ": the names of more than " +
+                      std::to_string(mostNamesCompared) +
+                      " decks are not compared: give it {n} with only fixed text before it or "
+                      "after it, as deck-{n}.tp5"};
+    }
     const fs::path folder(options.outDir);
     std::error_code error;
     const bool folderExists = fs::is_directory(folder, error);
