@@ -414,13 +414,14 @@ TEST(DeckCommand, AStoppedRunLeavesOnlyCompleteDecksAndATrueManifest) {
         SCOPED_TRACE(c.said);
         test::TestFolder folder;
         const std::string out = folder.file("out");
-        test::ChildProgram child(
-            TARVELIN_DECK_PROGRAM,
-            {deck("brdf_surfaces"), "--sweep", "4.V1=0:999999:1", "--out-dir", out},
-            folder.path() / "err");
+        // A million decks, of few values to try first.
+        test::ChildProgram child(TARVELIN_DECK_PROGRAM,
+                                 {deck("brdf_surfaces"), "--sweep", "4.V1=0:999:1", "--sweep",
+                                  "3.H1=0:999:1", "--out-dir", out},
+                                 folder.path() / "err");
         ASSERT_TRUE(child.started());
         // Once it is well under way, the manifest lists what is there.
-        for (int wait = 0; wait < 600; ++wait) {
+        for (int wait = 0; wait < 1200; ++wait) {
             std::error_code ignored;
             if (fs::exists(out, ignored) && std::distance(fs::directory_iterator(out, ignored),
                                                           fs::directory_iterator()) > 200) {
