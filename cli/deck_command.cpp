@@ -723,9 +723,11 @@ int writeManyDecks(const Options& options, const DeckEditor& editor, std::size_t
     // The manifest: its header at once, then a row as each deck is placed,
     // so that it lists the decks there are however the run ends.
     makeFolder(options.outDir);
+    // Cells added one by one: GCC 12 warns wrongly about "," + a temporary string.
     std::string header = "file";
     for (const DeckField& field : varying) {
-        header += "," + csvCell(field.name.text());
+        header += ',';
+        header += csvCell(field.name.text());
     }
     header += ",verdict,summary\n";
     AppendedFile manifest;
@@ -777,9 +779,14 @@ int writeManyDecks(const Options& options, const DeckEditor& editor, std::size_t
         const DeckVerdict verdict = readDeck(std::string_view(bytes), lister);
         row = csvCell(name);
         for (const std::string& value : given) {
-            row += "," + csvCell(value);
+            row += ',';
+            row += csvCell(value);
         }
-        row += "," + verdictWord(verdict) + "," + csvCell(verdictText(verdict)) + "\n";
+        row += ',';
+        row += verdictWord(verdict);
+        row += ',';
+        row += csvCell(verdictText(verdict));
+        row += '\n';
         if (const int listing = manifest.append(row)) {
             // A deck the manifest does not list is not left behind.
             fs::remove(target, error);
