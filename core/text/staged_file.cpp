@@ -405,7 +405,7 @@ int AppendedFile::append(std::string_view bytes) {
     if (error == 0) {
         size_ += static_cast<std::int64_t>(bytes.size());
     } else if (descriptor_ >= 0) {
-        // What part of the piece was written goes again.
+        // Whatever part of the piece reached the file is taken back.
 #ifdef _WIN32
         _chsize_s(descriptor_, size_);
 #else

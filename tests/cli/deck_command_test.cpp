@@ -236,6 +236,17 @@ TEST(DeckCommand, OneDeckIsNeverWrittenOverWhatIsNotAFile) {
     }
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_empty(folder.path() / "sub"));
+    // Nor are the decks of a run, before anything is made.
+    const std::string taken = folder.file("sub/deck-2.tp5");
+    ASSERT_EQ(::mkfifo(taken.c_str(), 0600), 0);
+    const CommandRun many =
+        deckCommand({brdf, "--sweep", "4.V1=1,2", "--out-dir", folder.file("sub"), "--force"});
+    EXPECT_EQ(many.err, "tarvelin-deck: cannot write " + quotedText(taken) +
+                            ": it is a named pipe, not a regular file\n");
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(folder.path() / "sub"), fs::directory_iterator()),
+        1);  // no manifest
+    EXPECT_TRUE(fs::is_fifo(taken));
 
     // Standard output and error by their names, and a descriptor left open.
     const std::string bytes = deckCommand({brdf, "--set", "4.V1=5000"}).out;
