@@ -9,6 +9,7 @@
 #endif
 
 #include "app/command_line.h"
+#include "cli/standard_output.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/guarded_application.h"
 #include "gui/main_window/main_form.h"
@@ -62,6 +63,9 @@ int endWithout(const QString& output, const QString& errors, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write to a closed pipe (--help | head -0) fails with a message rather
+    // than ending the program by SIGPIPE.
+    tarvelin::ignoreBrokenPipes();
     tarvelin::CommandLine line;
     {
         // Read before anything needs a display: --help, --version and bad

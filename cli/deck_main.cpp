@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/deck_command.h"
+#include "cli/standard_output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -19,10 +20,27 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopSignal = 0;
 
-extern "C" void requestStop(int) {
-    stopRequested = 1;
+extern "C" void requestStop(int signal) {
+    stopSignal = signal;
+}
+
+// Ctrl+C and SIGTERM (a cluster's time limit) stop a run between two decks.
+// A read that waits (a template from a terminal) is interrupted rather than
+// taken up again, so that it answers too.
+void stopOnSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+#else
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 }  // namespace
@@ -33,13 +51,16 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::signal(SIGINT, requestStop);
-    std::ios::sync_with_stdio(false);
+    stopOnSignals();
+    tarvelin::ignoreBrokenPipes();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    tarvelin::StandardOutput standardOutput(stdout);
+    std::ostream out(&standardOutput);
     tarvelin::DeckCommandContext context;
-    context.out = &std::cout;
+    context.out = &out;
+    context.outError = [&standardOutput] { return standardOutput.errorNumber(); };
     context.err = &std::cerr;
     context.errIsTerminal = isatty(fileno(stderr)) != 0;
-    context.stop = &stopRequested;
+    context.stop = &stopSignal;
     return tarvelin::runDeckCommand(arguments, context);
 }

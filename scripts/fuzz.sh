@@ -4,7 +4,7 @@
 # of its corpus, so that the repository stays as it is. Fails on the first
 # finding and keeps its input in build-fuzz/findings/.
 # scripts/fuzz.sh [--minutes N | --seconds N] [TARGET...]  (default: 60 seconds each,
-# every target: numbers format profile deck open)
+# every target: numbers format profile deck open edit table)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=60
@@ -13,14 +13,14 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --minutes) seconds=$(($2 * 60)); shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
-        numbers | format | profile | deck | open) targets+=("$1"); shift ;;
+        numbers | format | profile | deck | open | edit | table) targets+=("$1"); shift ;;
         *)
-            echo "usage: scripts/fuzz.sh [--minutes N | --seconds N] [numbers|format|profile|deck|open...]" >&2
+            echo "usage: scripts/fuzz.sh [--minutes N | --seconds N] [numbers|format|profile|deck|open|edit|table...]" >&2
             exit 2
             ;;
     esac
 done
-[ "${#targets[@]}" -gt 0 ] || targets=(numbers format profile deck open)
+[ "${#targets[@]}" -gt 0 ] || targets=(numbers format profile deck open edit table)
 
 scripts/install-deps.sh fuzz
 cmake --preset fuzz
@@ -28,8 +28,10 @@ cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # Inputs up to these sizes: a field's text (room for a real written out in
 # hundreds of digits), a conversion, a profile with lines over the
-# 1000-character limit, a deck with long lines.
-declare -A max_len=([numbers]=512 [format]=512 [profile]=8192 [deck]=16384 [open]=8192)
+# 1000-character limit, a deck with long lines (with settings before it), a
+# table of some rows.
+declare -A max_len=([numbers]=512 [format]=512 [profile]=8192 [deck]=16384 [open]=8192
+    [edit]=16384 [table]=4096)
 # The profile target writes files at every input: in memory it runs some
 # forty times faster than on a disk.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then

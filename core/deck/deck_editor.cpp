@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "core/cards/field_layouts.h"
 #include "core/reading/deck_cards.h"
 #include "core/reading/deck_reader.h"
 #include "core/reading/deck_report.h"
+#include "core/reading/fortran_fields.h"
 #include "core/reading/fortran_format.h"
 #include "core/reading/shown_text.h"
 #include "core/text/format.h"
@@ -253,6 +255,41 @@ FieldText numberText(const DeckField& field, const std::string& shown, std::stri
     return {scientificFitting(*real, edit.width, edit.decimals), {}};
 }
 
+// The number Modtran 4 reads from `text` written in the field, if it reads
+// one: by the field's edit descriptor, or for a text field that a form
+// writes numbers in, as the program reads a number.
+std::optional<double> numberReadBack(const DeckField& field, const std::string& text) {
+    if (field.read.type == FieldType::integer || field.read.type == FieldType::real) {
+        const FieldRead read =
+            field.listDirected()
+                ? readListValue(field.read.type, text, field.read.firstColumn)
+                : readFormattedField(editOf(field.read), text, field.read.firstColumn);
+        if (read.error) {
+            return std::nullopt;
+        }
+        if (const auto* integer = std::get_if<std::int64_t>(&read.value)) {
+            return static_cast<double>(*integer);
+        }
+        if (const auto* real = std::get_if<double>(&read.value)) {
+            return *real;
+        }
+        return std::nullopt;
+    }
+    const std::string number = trimmed(text);
+    if (const auto integer = readInteger(number)) {
+        return *integer;
+    }
+    if (const auto real = readReal(number)) {
+        return *real;
+    }
+    return std::nullopt;
+}
+
+bool hasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 // Which of the forms' conversions takes the value: for a field written as a
 // text, a number or a curve (Card 1's SURREF), the one the value reads as.
 std::string conversionFor(const DeckField& field, std::string_view value) {
@@ -275,6 +312,23 @@ std::string conversionFor(const DeckField& field, std::string_view value) {
     }
     return pick(
         [](const std::string& c) { return !isIntegerConversion(c) && !isRealConversion(c); });
+}
+
+// The text written when Modtran 4 reads it as the number asked for (as a
+// 4-byte real holds it); a value the field would hold as another number
+// (0.1 in a field of no decimals) is refused.
+FieldText readsAsAsked(const DeckField& field, const std::string& shown,
+                       std::optional<double> asked, std::string text) {
+    if (!asked) {
+        return {std::move(text), {}};
+    }
+    const std::optional<double> read = numberReadBack(field, text);
+    if (read && *read == *asked) {
+        return {std::move(text), {}};
+    }
+    const std::string written = shown + " is written " + quotedText(trimmed(text));
+    return refused(read ? written + ", which Modtran 4 reads as " + shownValue(FieldValue{*read})
+                        : written + ", which Modtran 4 does not read as a number");
 }
 
 }  // namespace
@@ -334,12 +388,19 @@ FieldText fieldText(const DeckField& field, std::string_view value) {
             ? field.read.type == FieldType::integer || field.read.type == FieldType::real
             : isIntegerConversion(conversion) || isRealConversion(conversion);
     std::string text;
+    // The value as Modtran 4 is to hold it: a 4-byte real, or an integer.
+    std::optional<double> asked;
     if (numeric) {
         FieldText number = numberText(field, shown, value, conversion);
         if (!number.problem.empty()) {
             return number;
         }
         text = field.listDirected() ? trimmed(number.text) : number.text;
+        const auto integer = readInteger(value);
+        const bool integerField = conversion.empty() ? field.read.type == FieldType::integer
+                                                     : isIntegerConversion(conversion);
+        asked =
+            integerField ? static_cast<double>(*integer) : static_cast<double>(*readReal(value));
     } else if (field.read.type == FieldType::logical) {
         const char c = value.size() == 1 ? upper(value.front()) : ' ';
         if (c != 'T' && c != 'F') {
@@ -347,6 +408,9 @@ FieldText fieldText(const DeckField& field, std::string_view value) {
         }
         text = std::string(value);
     } else {
+        if (hasControlCharacter(value)) {
+            return refused(shown + " holds a control character, which no line of a deck can");
+        }
         if (!conversion.empty() && conversionKind(conversion) == 'c' && value.size() != 1) {
             return refused(shown + " is not one character (" + field.read.name + " takes one)");
         }
@@ -362,7 +426,7 @@ FieldText fieldText(const DeckField& field, std::string_view value) {
                            std::to_string(text.size()) + " columns): more than the " +
                            std::to_string(field.width) + " before the next value");
         }
-        return {text, {}};
+        return readsAsAsked(field, shown, asked, std::move(text));
     }
     const auto width = static_cast<std::size_t>(field.width);
     if (text.size() > width) {
@@ -376,7 +440,7 @@ FieldText fieldText(const DeckField& field, std::string_view value) {
     } else {
         text.append(width - text.size(), ' ');
     }
-    return {text, {}};
+    return readsAsAsked(field, shown, asked, std::move(text));
 }
 
 DeckTemplate::DeckTemplate(std::string bytes) : bytes_(std::move(bytes)) {

@@ -236,6 +236,37 @@ std::string placedFileName() {
     return name;
 }
 
+// Writes all of `bytes` at the descriptor's place: 0 or an error number.
+int writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        errno = 0;
+#ifdef _WIN32
+        const int written =
+            _write(descriptor, bytes.data(),
+                   static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+#else
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+#endif
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errorOr(EIO);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int closeDescriptor(int descriptor) {
+    errno = 0;
+#ifdef _WIN32
+    return _close(descriptor) == 0 ? 0 : errorOr(EIO);
+#else
+    return ::close(descriptor) == 0 ? 0 : errorOr(EIO);
+#endif
+}
+
 }  // namespace
 
 int PlacedFile::open(const std::filesystem::path& target) {
@@ -243,11 +274,14 @@ int PlacedFile::open(const std::filesystem::path& target) {
     target_ = target;
 #ifdef O_TMPFILE
     // A file with no name until it is linked in place: one entry made in the
-    // folder, none removed.
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (descriptor_ >= 0) {
-        return 0;
+    // folder, none removed. It is linked through /proc, so only where /proc
+    // is there.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0) {
+            return 0;
+        }
     }
 #endif
     return openNamed();
@@ -277,24 +311,7 @@ int PlacedFile::openNamed() {
 }
 
 int PlacedFile::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        errno = 0;
-#ifdef _WIN32
-        const int written =
-            _write(descriptor_, bytes.data(),
-                   static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
-#else
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-#endif
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errorOr(EIO);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+    return writeAll(descriptor_, bytes);
 }
 
 int PlacedFile::place(bool replace) {
@@ -333,12 +350,7 @@ int PlacedFile::place(bool replace) {
         return error;
     }
 #endif
-    errno = 0;
-#ifdef _WIN32
-    error = _close(descriptor_) == 0 ? 0 : errorOr(EIO);
-#else
-    error = ::close(descriptor_) == 0 ? 0 : errorOr(EIO);
-#endif
+    error = closeDescriptor(descriptor_);
     descriptor_ = -1;
     if (error == 0 && replace) {
         error = replaceFile(temporary_, target_);
@@ -360,11 +372,7 @@ int PlacedFile::place(bool replace) {
 
 void PlacedFile::discard() {
     if (descriptor_ >= 0) {
-#ifdef _WIN32
-        _close(descriptor_);
-#else
-        ::close(descriptor_);
-#endif
+        closeDescriptor(descriptor_);
         descriptor_ = -1;
     }
     if (!temporary_.empty()) {
@@ -372,6 +380,39 @@ void PlacedFile::discard() {
         fs::remove(temporary_, ignored);
         temporary_.clear();
     }
+}
+
+AppendedFile::~AppendedFile() {
+    if (descriptor_ >= 0) {
+        closeDescriptor(descriptor_);
+    }
+}
+
+int AppendedFile::open(const std::filesystem::path& path) {
+    errno = 0;
+#ifdef _WIN32
+    descriptor_ = _wopen(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT);
+    size_ = descriptor_ < 0 ? 0 : _lseeki64(descriptor_, 0, SEEK_END);
+#else
+    descriptor_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    size_ = descriptor_ < 0 ? 0 : ::lseek(descriptor_, 0, SEEK_END);
+#endif
+    return descriptor_ >= 0 && size_ >= 0 ? 0 : errorOr(EIO);
+}
+
+int AppendedFile::append(std::string_view bytes) {
+    const int error = descriptor_ < 0 ? EBADF : writeAll(descriptor_, bytes);
+    if (error == 0) {
+        size_ += static_cast<std::int64_t>(bytes.size());
+    } else if (descriptor_ >= 0) {
+        // Whatever part of the piece reached the file is taken back.
+#ifdef _WIN32
+        _chsize_s(descriptor_, size_);
+#else
+        [[maybe_unused]] const int ignored = ::ftruncate(descriptor_, size_);
+#endif
+    }
+    return error;
 }
 
 bool isSameFile(const fs::path& first, const fs::path& second) {

@@ -4,6 +4,7 @@
 // as it was.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,8 @@ class StagedTextFile {
 // flush to the disk (what matters is that no one ever sees a part of a file,
 // and that a stopped writer leaves none), and by choice never over a file
 // that exists (the name taken in one step, so two writers never share one).
+// An unnamed file is linked through /proc; where /proc is not mounted (some
+// containers) the file is written under a temporary name instead.
 class PlacedFile {
   public:
     PlacedFile() = default;
@@ -82,6 +85,28 @@ class PlacedFile {
     int descriptor_ = -1;
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty while the file has no name
+};
+
+// A file that grows by whole pieces, each written at its end at once (no
+// buffer: a reader, or a writer stopped at any moment, finds every piece
+// appended so far), for a list kept true while a long run goes. A piece that
+// cannot be written whole (a full disk) is taken back.
+class AppendedFile {
+  public:
+    AppendedFile() = default;
+    AppendedFile(const AppendedFile&) = delete;
+    AppendedFile& operator=(const AppendedFile&) = delete;
+    ~AppendedFile();
+
+    // Opens the existing file `path` to append to it. Returns 0 or an error
+    // number.
+    int open(const std::filesystem::path& path);
+    // Returns 0, or an error number; then the file is as it was before.
+    int append(std::string_view bytes);
+
+  private:
+    int descriptor_ = -1;
+    std::int64_t size_ = 0;
 };
 
 // Whether two paths name the same existing file, however each is reached

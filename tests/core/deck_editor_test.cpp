@@ -151,19 +151,27 @@ TEST(DeckEditor, FieldsSetAsTheFormsWriteThem) {
     three.observerAltitude = 12.125F;
     three.zenithAngle = 0.5F;
     four.startValue = 1234.0F;
-    four.fwhm = 7.5F;
+    four.fwhm = 7.0F;
     EXPECT_EQ(
-        edited(deck, {{"3.H1", "12.125"}, {"3.ANGLE", "0.5"}, {"4.V1", "1234"}, {"4.FWHM", "7.5"}}),
+        edited(deck, {{"3.H1", "12.125"}, {"3.ANGLE", "0.5"}, {"4.V1", "1234"}, {"4.FWHM", "7"}}),
         deckOf(three, four));
 }
 
+// The line end stays at the end of the line lengthened, CR LF too.
 TEST(DeckEditor, AFieldBeyondAShortLineIsReachedWithBlanks) {
-    const std::string bytes = deckBytes("brdf_surfaces");
-    std::string shortened = bytes;
-    const std::string flags = "rw        w4aa";
-    shortened.erase(shortened.find(flags), flags.size());
-    EXPECT_EQ(edited(DeckTemplate(shortened), {{"4.XFLAG", "w"}}),
-              withLines(bytes, {{5, "      4000     25000         5        20 w"}}));
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        std::string bytes;
+        for (const char c : deckBytes("brdf_surfaces")) {
+            bytes += c == '\n' ? lineEnd : std::string(1, c);
+        }
+        std::string shortened = bytes;
+        const std::string flags = "rw        w4aa";
+        shortened.erase(shortened.find(flags), flags.size());
+        std::string expected = bytes;
+        expected.replace(expected.find(flags), flags.size(), " w");
+        EXPECT_EQ(edited(DeckTemplate(shortened), {{"4.XFLAG", "w"}}), expected)
+            << (lineEnd.size() == 2 ? "CR LF" : "LF");
+    }
 }
 
 TEST(DeckEditor, ValuesThatDoNotFitAreRefusedWithTheirPlace) {
@@ -190,6 +198,19 @@ TEST(DeckEditor, ValuesThatDoNotFitAreRefusedWithTheirPlace) {
         {{"4B2(1).SURFZN", "45"},
          "refused: Card 4B2 (surface 1 of 2), SURFZN (list-directed) at line 8, columns 3-5: "
          "\"45\" is written \"45.00\" (5 columns): more than the 3 before the next value"},
+        // Values that the field would hold as other numbers.
+        {{"4.DV", "0.25"},
+         "refused: Card 4, DV (F10.0) at line 5, columns 21-30: \"0.25\" is written \"0\", which "
+         "Modtran 4 reads as 0"},
+        {{"2.VIS", "23.123456"},
+         "refused: Card 2, VIS (F10.5) at line 3, columns 31-40: \"23.123456\" is written "
+         "\"23.12346\", which Modtran 4 reads as 23.12346"},
+        {{"4B1(1).CBRDF", "x\ty"},
+         "refused: Card 4B1 (surface 1 of 2), CBRDF (A80) at line 7, columns 1-80: \"x\\x09y\" "
+         "holds a control character, which no line of a deck can"},
+        {{"1A.H2OSTR", "1\r"},
+         "refused: Card 1A, H2OSTR (A10) at line 2, columns 21-30: \"1\\x0D\" holds a control "
+         "character, which no line of a deck can"},
     };
     const DeckTemplate deck(deckBytes("brdf_surfaces"));
     for (const Case& c : cases) {

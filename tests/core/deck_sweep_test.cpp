@@ -26,6 +26,7 @@ TEST(SweepValues, RangesAreCountedWithoutDrift) {
               (Values{"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"}));
     EXPECT_EQ(valuesOf("10:0:-2.5"), (Values{"10", "7.5", "5", "2.5", "0"}));
     EXPECT_EQ(valuesOf("1:2:0.3"), (Values{"1", "1.3", "1.6", "1.9"}));  // TO off the grid
+    EXPECT_EQ(valuesOf("0:0.25:0.1"), (Values{"0", "0.1", "0.2"}));      // TO finer than the step
     EXPECT_EQ(valuesOf("1e3:3e3:1e3"), (Values{"1000", "2000", "3000"}));
     EXPECT_EQ(valuesOf("5:5:1"), (Values{"5"}));
     EXPECT_EQ(valuesOf("rural,urban,3"), (Values{"rural", "urban", "3"}));

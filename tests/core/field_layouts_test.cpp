@@ -98,9 +98,14 @@ TEST(FieldLayouts, EachFieldIsWrittenAsItsLayoutWritesIt) {
                 value = "T" + std::to_string(number);
                 const std::string_view padded = entry.conversions[i].padded;
                 line += padded.empty() ? value : formatText(padded, {value});
+            } else if (conversions[i].find(".0") != std::string::npos ||
+                       conversions[i].find(".f") != std::string::npos) {
+                // A value each conversion writes as it is: no decimals here.
+                value = std::to_string(number);
+                line += formatText(conversions[i], {static_cast<double>(number)});
             } else {
-                value = std::to_string(number) + ".25";
-                line += formatText(conversions[i], {number + 0.25});
+                value = std::to_string(number) + ".5";
+                line += formatText(conversions[i], {number + 0.5});
             }
             values.push_back(value);
         }
