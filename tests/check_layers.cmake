@@ -8,6 +8,7 @@ set(ranks
     "core/text=10"
     "core/cards=20"
     "core/reading=25"
+    "core/results=27"
     "core/deck=30"
     "tests/core=35"
     "cli=36"
