@@ -269,6 +269,7 @@ void ResultsWindow::fileRead(std::size_t, Shown shown) {
     }
     nameFiles();
     showFiles();
+    plot_->showAll();  // the new file's range too
 }
 
 void ResultsWindow::readingDone(std::size_t id) {

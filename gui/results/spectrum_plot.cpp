@@ -600,10 +600,14 @@ void SpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
 void SpectrumPlot::mouseReleaseEvent(QMouseEvent* event) {
     if (drag_ == Drag::band && event->button() == Qt::LeftButton) {
         drag_ = Drag::none;
-        const QRectF band =
-            QRectF(dragFrom_, event->position()).normalized().intersected(plotArea());
+        // Within the plot; a band of no height still chooses x.
+        const QRectF area = plotArea();
+        const auto within = [&](QPointF at) {
+            return QPointF(std::clamp(at.x(), area.left(), area.right()),
+                           std::clamp(at.y(), area.top(), area.bottom()));
+        };
+        const QRectF band = QRectF(within(dragFrom_), within(event->position())).normalized();
         if (band.height() >= 4) {
-            const QRectF area = plotArea();
             const double top = top_ - (band.top() - area.top()) / area.height() * (top_ - bottom_);
             const double bottom =
                 top_ - (band.bottom() - area.top()) / area.height() * (top_ - bottom_);

@@ -222,7 +222,11 @@ TEST(ResultsWindow, ExportsThePictureAndTheDataShown) {
     test::TestFolder folder;
     const auto window = windowOn({fixture("solar_thermal.tp7"), fixture("two_runs.tp7")});
     SpectrumPlot* plot = window->plot();
-    plot->zoomX(0.5, 1015.0);  // 1007.5 to 1027.5: two points of each block 1
+    // Both files shown whole, then from 1007.5 to 1027.5: two points of each block 1.
+    EXPECT_DOUBLE_EQ(plot->right(), 2010.0);
+    drag(plot, plot->toWidget(1007.5, 8e-6), plot->toWidget(1027.5, 8e-6));
+    ASSERT_NEAR(plot->left(), 1007.5, 0.5);
+    ASSERT_NEAR(plot->right(), 1027.5, 0.5);
 
     const QString png = QString::fromStdString(folder.file("spectrum.png"));
     test::ModalScript picture;
