@@ -154,7 +154,7 @@ double SpectrumPlot::top() const {
 QRectF SpectrumPlot::plotArea() const {
     // Room for the labels, measured once for the font; whole pixels: the
     // raster engine clips to a whole rectangle fastest.
-    if (margins_.isNull()) {
+    if (!margins_.isValid()) {
         const QFontMetrics metrics = fontMetrics();
         margins_ = QSize(metrics.horizontalAdvance(QStringLiteral("-8.88888e-88")) + 14,
                          metrics.height() * 2 + 14);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,6 +157,11 @@ TEST(ResultsWindow, ZoomsPansAndGoesHome) {
     SpectrumPlot* plot = window->plot();
     EXPECT_DOUBLE_EQ(plot->left(), 1000.0);
     EXPECT_DOUBLE_EQ(plot->right(), 1040.0);
+    // Room beside and under the plot for the labels of its axes.
+    const QRectF area = plot->plotArea();
+    const QFontMetrics metrics = plot->fontMetrics();
+    EXPECT_GE(area.left(), metrics.horizontalAdvance("-8.2912e-06"));
+    EXPECT_LE(area.bottom(), plot->height() - 2 * metrics.height());
 
     // The wheel zooms in about the cursor.
     const QPointF at = plot->toWidget(1010.0, 0);
