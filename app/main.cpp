@@ -9,11 +9,12 @@
 #endif
 
 #include "app/command_line.h"
-#include "cli/standard_output.h"
+#include "cli/file_output.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/guarded_application.h"
 #include "gui/main_window/main_form.h"
 #include "gui/resources/resources.h"
+#include "gui/results/results_window.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
     guard.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.tarvelin"));
     app.setWindowIcon(tarvelin::resources::programIcon());
+    if (!line.resultsToOpen.empty()) {
+        // The Results window alone: the program ends when it closes.
+        tarvelin::openResultsWindow(line.resultsToOpen);
+        return app.exec();
+    }
     // The program ends when the main window closes. Modal over no other
     // window: the check window beside it stays usable.
     tarvelin::MainForm form(tarvelin::makeFormPrompter, line.deckFolder);

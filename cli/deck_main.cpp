@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/deck_command.h"
-#include "cli/standard_output.h"
+#include "cli/file_output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     stopOnSignals();
     tarvelin::ignoreBrokenPipes();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    tarvelin::StandardOutput standardOutput(stdout);
+    tarvelin::FileOutput standardOutput(stdout);
     std::ostream out(&standardOutput);
     tarvelin::DeckCommandContext context;
     context.out = &out;

@@ -14,7 +14,9 @@ tape5, ready for Modtran 4 to read. It also converts a four-column
 atmospheric profile into the Card 2C1 layout. tarvelin-check reads a deck
 the way Modtran 4 reads it and reports where Modtran 4 would stop or read
 other values than meant; tarvelin-deck writes one deck, a sweep or a table
-of decks from a template deck, setting fields by name. Modtran 4 itself is not included.
+of decks from a template deck, setting fields by name; tarvelin-results
+says what a run's result files hold and writes their tables as CSV or
+JSON. Modtran 4 itself is not included.
 
 License: MIT.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")

@@ -233,7 +233,7 @@ deploy_plugins() {
 program="$build/tarvelin"
 rm -rf "$program" "$build/tarvelin-windows.zip"
 mkdir -p "$program"
-for exe in tarvelin tarvelin-check tarvelin-deck; do
+for exe in tarvelin tarvelin-check tarvelin-deck tarvelin-results; do
     found="$(find "$build" -path "$program" -prune -o -name "$exe.exe" -print | head -1)"
     if [ -n "$found" ]; then
         cp "$found" "$program/"
@@ -251,7 +251,7 @@ ls -l "$build/tarvelin-windows.zip"
 
 # Each test executable in a folder of its own with the DLLs beside it.
 tests=()
-for exe in core_tests cli_tests deck_command_tests gui_tests; do
+for exe in core_tests cli_tests deck_command_tests results_tests results_command_tests gui_tests; do
     found="$(find "$build/tests" -name "$exe.exe" | head -1)"
     folder="$build/wine-tests/$exe"
     rm -rf "$folder"

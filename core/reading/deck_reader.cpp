@@ -10,12 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/reading/card_fields.h"
 #include "core/reading/deck_cards.h"
 #include "core/reading/deck_lines.h"
@@ -169,7 +163,7 @@ class DeckReader {
             values_.keep(value.place, value.field);
         }
         for (const CardToRead& wanted : cards) {
-            const CardSpec* spec = findCardSpec(wanted.card);
+            const CardSpec* spec = findCardSpec(wanted.card, wanted.alternate);
             if (!spec) {
                 throw std::invalid_argument("no Card " + wanted.card + " in the table");
             }
@@ -827,28 +821,6 @@ class MemoryInput : public std::streambuf {
     }
 };
 
-#ifndef _WIN32
-std::filesystem::file_type fileTypeOf(mode_t mode) {
-    using std::filesystem::file_type;
-    if (S_ISDIR(mode)) {
-        return file_type::directory;
-    }
-    if (S_ISFIFO(mode)) {
-        return file_type::fifo;
-    }
-    if (S_ISCHR(mode)) {
-        return file_type::character;
-    }
-    if (S_ISBLK(mode)) {
-        return file_type::block;
-    }
-    if (S_ISSOCK(mode)) {
-        return file_type::socket;
-    }
-    return file_type::unknown;
-}
-#endif
-
 // A regular file read in binary (line ends are read as they are),
 // remembering why it was not opened or why a read failed; the progress can
 // stop it, after which it reads as ended.
@@ -856,39 +828,11 @@ class FileInput : public std::streambuf {
   public:
     FileInput(const std::filesystem::path& path, const DeckReadProgress& progress)
         : owned_(true), progress_(progress) {
-#ifdef _WIN32
-        std::error_code unknown;
-        const auto status = std::filesystem::status(path, unknown);
-        if (!unknown && status.type() != std::filesystem::file_type::regular &&
-            status.type() != std::filesystem::file_type::not_found) {
-            refusedType = status.type();
-            return;
-        }
-        file_ = _wfopen(path.c_str(), L"rb");
-        openError = file_ ? 0 : errno;
-        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
-        size_ = file_ && !unknown ? size : 0;
-#else
-        // Opened without waiting for a writer (a named pipe would block here),
-        // then refused unless it is a regular file.
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat info {};
-        if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
-            openError = errno;
-        } else if (!S_ISREG(info.st_mode)) {
-            refusedType = fileTypeOf(info.st_mode);
-        } else {
-            const int flags = ::fcntl(descriptor, F_GETFL);
-            if (flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-                file_ = ::fdopen(descriptor, "rb");
-            }
-            openError = file_ ? 0 : errno;
-        }
-        if (!file_ && descriptor >= 0) {
-            ::close(descriptor);
-        }
-        size_ = file_ ? static_cast<std::uintmax_t>(info.st_size) : 0;
-#endif
+        const RegularFile opened = openRegularFile(path);
+        file_ = opened.file;
+        size_ = opened.size;
+        refusedType = opened.refusedType;
+        openError = opened.openError;
     }
     // Reads a file opened elsewhere (standard input), which stays open.
     FileInput(std::FILE* open, const DeckReadProgress& progress)
@@ -901,9 +845,7 @@ class FileInput : public std::streambuf {
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
 
-    bool isOpen() const {
-        return file_ != nullptr;
-    }
+    bool isOpen() const { return file_ != nullptr; }
     std::filesystem::file_type refusedType = std::filesystem::file_type::none;
     int openError = 0;
     int readError = 0;
@@ -983,21 +925,6 @@ DeckReading readDeck(std::string_view bytes) {
     DeckCollector collector(reading);
     reading.verdict = readDeck(bytes, collector);
     return reading;
-}
-
-// Why a file that is not a regular one is not read.
-std::string notRegularReason(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::fifo:
-            return "it is a named pipe, not a regular file";
-        case std::filesystem::file_type::character:
-        case std::filesystem::file_type::block:
-            return "it is a device, not a regular file";
-        case std::filesystem::file_type::socket:
-            return "it is a socket, not a regular file";
-        default:
-            return "it is not a regular file";
-    }
 }
 
 DeckReading readCardLines(std::string_view lines, const std::vector<CardToRead>& cards,

@@ -32,6 +32,7 @@ struct CardToRead {
     // Read only when the table's condition holds on the values read before
     // (Card 1A1 after a Card 1A whose LSUNFL is T); else read as it stands.
     bool whenItsConditionHolds = false;
+    bool alternate = false;  // the card's alternate form (Card 3 under IEMSCT 3)
 };
 
 // A value of an earlier card that a card needs (CBRDF for Card 4B3's count).
@@ -69,9 +70,5 @@ DeckFileResult readDeckFile(const std::filesystem::path& path, DeckReadSink& sin
 // open; `name` stands for it in a problem (also when `file` is null).
 DeckFileResult readDeckFile(std::FILE* file, const std::filesystem::path& name, DeckReadSink& sink,
                             const DeckReadProgress& progress = {});
-
-// Why a file that is not a regular one is not read: "it is a named pipe,
-// not a regular file".
-std::string notRegularReason(std::filesystem::file_type type);
 
 }  // namespace tarvelin

@@ -11,6 +11,10 @@ std::string EditDescriptor::name() const {
             return std::to_string(width) + "X";
         case Kind::nextRecord:
             return "/";
+        case Kind::position:
+            return "T" + std::to_string(width);
+        case Kind::scale:
+            return std::to_string(width) + "P";
         case Kind::real:
             return letter + std::to_string(width) + "." + std::to_string(decimals);
         default:
@@ -112,13 +116,31 @@ class FormatParser {
 
     FormatItem parseItem() {
         FormatItem item;
+        // A sign only stands before a scale factor ("-1P").
+        const bool negative = peek() == '-';
+        if (negative) {
+            ++at_;
+        }
         const bool counted = std::isdigit(static_cast<unsigned char>(peek()));
         const int count = number();
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+        if (letter == 'P') {
+            if (!counted) {
+                fail("P needs a scale factor");
+            }
+            ++at_;
+            item.descriptor.kind = EditDescriptor::Kind::scale;
+            item.descriptor.letter = 'P';
+            item.descriptor.width = negative ? -count : count;
+            return item;
+        }
+        if (negative) {
+            fail("a sign stands only before a scale factor (kP)");
+        }
         if (counted && count == 0) {
             fail("a repeat count of 0");
         }
         item.repeat = counted ? count : 1;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
         if (letter == '(') {
             ++at_;
             item.isGroup = true;
@@ -140,6 +162,16 @@ class FormatParser {
                 return item;
             case '/':
                 d.kind = EditDescriptor::Kind::nextRecord;
+                return item;
+            case 'T':
+                if (counted) {
+                    fail("T takes no repeat count");
+                }
+                d.kind = EditDescriptor::Kind::position;
+                d.width = number();
+                if (d.width == 0) {
+                    fail("T needs a column");
+                }
                 return item;
             case 'I':
                 d.kind = EditDescriptor::Kind::integer;

@@ -11,15 +11,20 @@ namespace tarvelin {
 
 struct EditDescriptor {
     // integer: Iw; real: Fw.d, Ew.d, Dw.d; logical: Lw; text: Aw;
-    // skip: nX; nextRecord: '/'.
-    enum class Kind { integer, real, logical, text, skip, nextRecord };
+    // skip: nX; nextRecord: '/'; position: Tn, the next field at column n;
+    // scale: kP, the scale factor of the reals written after it. Modtran's
+    // output layouts use the last two; no card of the deck does.
+    enum class Kind { integer, real, logical, text, skip, nextRecord, position, scale };
     Kind kind = Kind::skip;
     char letter = 'X';
-    int width = 0;  // columns taken (skipped for nX)
+    int width = 0;  // columns taken (skipped for nX); the column for Tn; k for kP
     int decimals = 0;
 
-    bool isData() const { return kind != Kind::skip && kind != Kind::nextRecord; }
-    // "I3", "F8.3", "A80", "1X", "/".
+    bool isData() const {
+        return kind == Kind::integer || kind == Kind::real || kind == Kind::logical ||
+               kind == Kind::text;
+    }
+    // "I3", "F8.3", "A80", "1X", "/", "T96", "1P".
     std::string name() const;
 };
 
@@ -35,7 +40,8 @@ struct FortranFormat {
 };
 
 // Takes "*" and formats built of I, F, E, D, L, A (with a width), nX, '/',
-// repeat counts and parenthesised groups. Throws std::invalid_argument,
+// Tn, kP (also before a real: "1PE11.4"), repeat counts and parenthesised
+// groups. Throws std::invalid_argument,
 // naming the position, for anything else.
 FortranFormat parseFortranFormat(std::string_view text);
 

@@ -52,6 +52,7 @@ LineReader::Result LineReader::next() {
         if (lineEnd || (atEnd_ && available > 0)) {
             ++lineNumber_;
             line_ = std::string_view(unread, length);
+            lineEnded_ = lineEnd != nullptr;
             begin_ += lineEnd ? length + 1 : length;  // the last line may lack its line end
             return Result::line;
         }

@@ -28,6 +28,9 @@ class LineReader {
     std::string_view line() const { return line_; }
     // The number of the line last returned, counting from 1.
     std::int64_t lineNumber() const { return lineNumber_; }
+    // Whether the line last returned ended with a line end (a file's last
+    // line may not).
+    bool lineEnded() const { return lineEnded_; }
     std::uint64_t bytesRead() const { return bytesRead_; }
     int errorNumber() const { return errorNumber_; }
 
@@ -42,6 +45,7 @@ class LineReader {
     bool atEnd_ = false;
     std::string_view line_;
     std::int64_t lineNumber_ = 0;
+    bool lineEnded_ = false;
     std::uint64_t bytesRead_ = 0;
     int errorNumber_ = 0;
 };

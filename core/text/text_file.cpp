@@ -11,6 +11,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tarvelin {
@@ -21,6 +25,84 @@ std::FILE* openTextFile(const std::filesystem::path& path, TextMode mode) {
 #else
     return std::fopen(path.c_str(), mode == TextMode::write ? "w" : "r");
 #endif
+}
+
+namespace {
+
+#ifndef _WIN32
+std::filesystem::file_type fileTypeOf(mode_t mode) {
+    using std::filesystem::file_type;
+    if (S_ISDIR(mode)) {
+        return file_type::directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return file_type::fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return file_type::character;
+    }
+    if (S_ISBLK(mode)) {
+        return file_type::block;
+    }
+    if (S_ISSOCK(mode)) {
+        return file_type::socket;
+    }
+    return file_type::unknown;
+}
+#endif
+
+}  // namespace
+
+RegularFile openRegularFile(const std::filesystem::path& path) {
+    RegularFile opened;
+#ifdef _WIN32
+    std::error_code unknown;
+    const auto status = std::filesystem::status(path, unknown);
+    if (!unknown && status.type() != std::filesystem::file_type::regular &&
+        status.type() != std::filesystem::file_type::not_found) {
+        opened.refusedType = status.type();
+        return opened;
+    }
+    opened.file = _wfopen(path.c_str(), L"rb");
+    opened.openError = opened.file ? 0 : errno;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    opened.size = opened.file && !unknown ? size : 0;
+#else
+    // Opened without waiting for a writer (a named pipe would block here),
+    // then refused unless it is a regular file.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
+        opened.openError = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        opened.refusedType = fileTypeOf(info.st_mode);
+    } else {
+        const int flags = ::fcntl(descriptor, F_GETFL);
+        if (flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+            opened.file = ::fdopen(descriptor, "rb");
+        }
+        opened.openError = opened.file ? 0 : errno;
+    }
+    if (!opened.file && descriptor >= 0) {
+        ::close(descriptor);
+    }
+    opened.size = opened.file ? static_cast<std::uintmax_t>(info.st_size) : 0;
+#endif
+    return opened;
+}
+
+std::string notRegularReason(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::fifo:
+            return "it is a named pipe, not a regular file";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "it is a device, not a regular file";
+        case std::filesystem::file_type::socket:
+            return "it is a socket, not a regular file";
+        default:
+            return "it is not a regular file";
+    }
 }
 
 namespace {

@@ -13,6 +13,22 @@ enum class TextMode { read, write };
 // Text mode: '\n' is the platform's line end; writing creates or empties.
 std::FILE* openTextFile(const std::filesystem::path& path, TextMode mode);
 
+// A file opened for reading in binary (line ends read as they are), only
+// when it is a regular file: a named pipe is refused without waiting for a
+// writer, and so are folders and devices.
+struct RegularFile {
+    std::FILE* file = nullptr;  // the caller closes it
+    std::uintmax_t size = 0;    // when it was opened
+    // Set when the file is there but is not a regular one.
+    std::filesystem::file_type refusedType = std::filesystem::file_type::none;
+    int openError = 0;  // when neither opened nor refused
+};
+RegularFile openRegularFile(const std::filesystem::path& path);
+
+// Why a file that is not a regular one is not read: "it is a named pipe,
+// not a regular file".
+std::string notRegularReason(std::filesystem::file_type type);
+
 // A path as UTF-8 text, never through the system's code page (which cannot
 // hold every file name on Windows); what cannot be encoded becomes U+FFFD.
 std::string utf8Path(const std::filesystem::path& path);

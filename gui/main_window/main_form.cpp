@@ -21,6 +21,7 @@
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
+#include "gui/results/results_window.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -100,6 +101,11 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
             {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
             {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
             {resources::openMenuText(), resources::openCommand, [this] { openDeck(); }},
+            {resources::resultsMenuText(),
+             resources::resultsCommand,
+             [this] { chooseAndOpenResults(this, deckPath_.parent_path()); },
+             {},
+             QKeySequence(Qt::CTRL | Qt::Key_R)},
             {resources::deckLinesMenuText(), resources::deckLinesCommand,
              [this] {
                  rememberDeckLinesShown(!deckLinesShown());

@@ -43,6 +43,10 @@ QString openMenuText() {
     return QStringLiteral("&Open deck...");
 }
 
+QString resultsMenuText() {
+    return QStringLiteral("Open r&esults...");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }

@@ -26,6 +26,10 @@ QString checkLinkText();
 // The item that opens a deck into the forms (also Ctrl+O).
 QString openMenuText();
 inline constexpr unsigned openCommand = 0x0040;
+// The item that opens the Results window on a run's files (also Ctrl+R;
+// 'e': 'r' is the Windows system menu's Restore).
+QString resultsMenuText();
+inline constexpr unsigned resultsCommand = 0x0050;
 
 QString aboutCaption();
 QString aboutVersionText();

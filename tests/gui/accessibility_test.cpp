@@ -26,6 +26,7 @@
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/run_deck_from_main_form.h"
+#include "gui/results/results_window.h"
 #include "tests/common/test_folder.h"
 #include "tests/gui/cancel_everything.h"
 #include "tests/gui/ui_driver.h"
@@ -82,6 +83,7 @@ TEST(Accessibility, EveryFocusableControlOfEveryFormIsNamed) {
         {"BRDF parameters", make<BrdfParamsForm>(std::string("Rahman"))},
         {"spectral albedo file", make<AlbedoFileForm>()},
         {"Card 5", make<Card5Form>()},
+        {"Results", make<ResultsWindow>()},
     };
     for (const auto& [name, makeForm] : forms) {
         const std::unique_ptr<QWidget> form = makeForm();

@@ -630,7 +630,8 @@ const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QString deckLinesItem = QStringLiteral("Show deck lines");
 const QString openItem = QStringLiteral("&Open deck...");
-const QStringList windowItems = {aboutItem, checkItem, openItem, deckLinesItem};
+const QString resultsItem = QStringLiteral("Open r&esults...");
+const QStringList windowItems = {aboutItem, checkItem, openItem, resultsItem, deckLinesItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -646,6 +647,7 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
         {aboutItem, resources::aboutCommand, "关于 Tarvelin", true},
         {checkItem, resources::checkCommand, "Check tape5", false},
         {openItem, resources::openCommand, "Open deck", true},
+        {resultsItem, resources::resultsCommand, "Open results", true},
     };
     const auto window = reinterpret_cast<HWND>(form().winId());
     HMENU menu = GetSystemMenu(window, FALSE);

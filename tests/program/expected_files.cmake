@@ -4,6 +4,7 @@ set(expected_files
     bin/tarvelin
     bin/tarvelin-check
     bin/tarvelin-deck
+    bin/tarvelin-results
     share/applications/org.tarvelin.tarvelin.desktop
     share/doc/tarvelin/copyright
     share/icons/hicolor/16x16/apps/tarvelin.png
@@ -17,6 +18,7 @@ set(expected_files
     share/icons/hicolor/scalable/apps/tarvelin.svg
     share/man/man1/tarvelin-check.1.gz
     share/man/man1/tarvelin-deck.1.gz
+    share/man/man1/tarvelin-results.1.gz
     share/man/man1/tarvelin.1.gz
     share/metainfo/org.tarvelin.tarvelin.metainfo.xml)
 
