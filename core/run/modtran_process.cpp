@@ -1,6 +1,7 @@
 #include "core/run/modtran_process.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -33,15 +34,15 @@ constexpr milliseconds pollStep(10);
 
 std::string ProcessEnd::text() const {
     if (exited) {
-        return "exit status " + std::to_string(status);
+        return "ended with exit status " + std::to_string(status);
     }
 #ifdef _WIN32
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
-    return std::string("ended by exception ") + code;
+    return std::string("was ended by the exception ") + code;
 #else
     const char* name = ::strsignal(status);
-    return "killed by signal " + std::to_string(status) +
+    return "was killed by signal " + std::to_string(status) +
            (name ? std::string(" (") + name + ")" : "");
 #endif
 }

@@ -15,7 +15,7 @@ namespace tarvelin {
 struct ProcessEnd {
     bool exited = false;  // with a status (else ended by a signal, or killed)
     int status = 0;       // the exit status, or the signal's number
-    // "exit status 3", "killed by signal 11 (Segmentation fault)"
+    // "ended with exit status 3", "was killed by signal 11 (Segmentation fault)"
     std::string text() const;
 };
 

@@ -94,7 +94,7 @@ RunOutcome judgeRunOutcome(const fs::path& folder, const ProcessEnd& end) {
     if (!outcome.errorLines.empty()) {
         outcome.firstError = outcome.errorLines.front();
     } else if (!normalEnd) {
-        outcome.firstError = "Modtran ended with " + end.text();
+        outcome.firstError = "Modtran " + end.text();
     } else if (verdict.firstError) {
         const RunError& error = *verdict.firstError;
         outcome.firstError = error.file.filename().string() +
