@@ -18,4 +18,10 @@ std::optional<QString> chooseFileToOpen(QWidget* parent);
 // folder when empty), not in the last folder a chooser showed.
 std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder);
 
+// The chooser of the Modtran program (any file; on Windows programs first)
+// and of a folder, each opening where `current` is.
+std::optional<QString> chooseProgram(QWidget* parent, const QString& current);
+std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
+                                    const QString& current);
+
 }  // namespace tarvelin

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -18,6 +19,8 @@
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/deck_check_window.h"
 #include "gui/main_window/deck_opening.h"
+#include "gui/main_window/modtran_run_window.h"
+#include "gui/main_window/modtran_settings.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
@@ -75,10 +78,17 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     check->setAutoDefault(false);
     check->setFocusPolicy(Qt::NoFocus);
     connect(check, &QPushButton::clicked, this, &MainForm::openDeckCheck);
+    // From the keyboard: Ctrl+M, or the window's menu.
+    auto* runModtranButton = new QPushButton(resources::runModtranButtonText(), runVerdictLine_);
+    runModtranButton->setAccessibleName(runModtranButton->text());
+    runModtranButton->setAutoDefault(false);
+    runModtranButton->setFocusPolicy(Qt::NoFocus);
+    connect(runModtranButton, &QPushButton::clicked, this, [this] { runModtran(); });
     auto* row = new QHBoxLayout(runVerdictLine_);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(runVerdict_, 1);
     row->addWidget(check);
+    row->addWidget(runModtranButton);
     runVerdictLine_->hide();
     addStatusLine(runVerdictLine_);
 
@@ -100,6 +110,10 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
             {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
             {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
             {resources::openMenuText(), resources::openCommand, [this] { openDeck(); }},
+            {resources::modtranSettingsMenuText(), resources::modtranSettingsCommand,
+             [this] { openModtranSettings(); }},
+            {resources::runModtranMenuText(), resources::runModtranCommand,
+             [this] { runModtran(); }},
             {resources::deckLinesMenuText(), resources::deckLinesCommand,
              [this] {
                  rememberDeckLinesShown(!deckLinesShown());
@@ -110,6 +124,8 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     for (QAction* action : windowMenu_->actions()) {
         if (action->text() == resources::openMenuText()) {
             action->setShortcut(QKeySequence::Open);
+        } else if (action->text() == resources::runModtranMenuText()) {
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
         }
     }
 }
@@ -142,6 +158,37 @@ void MainForm::showRunVerdict() {
 
 void MainForm::hideRunVerdict() {
     runVerdictLine_->hide();
+}
+
+bool MainForm::openModtranSettings() {
+    ModtranSettingsDialog dialog(this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+ModtranRunWindow* MainForm::runModtran() {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(deckPath_, error)) {
+        QMessageBox::information(
+            this, resources::runModtranMenuText(),
+            QStringLiteral(
+                "There is no deck to run: \"%1\" has not been written yet. NEXT writes it.")
+                .arg(textFromPath(std::filesystem::absolute(deckPath_, error))));
+        return nullptr;
+    }
+    ModtranSetup setup = savedModtranSetup();
+    if (const auto problem = modtranSetupProblem(setup)) {
+        QMessageBox::warning(
+            this, resources::runModtranMenuText(),
+            QString::fromStdString(*problem) + QStringLiteral("\n\nSet where Modtran is in \"%1\".")
+                                                   .arg(resources::modtranSettingsMenuText()));
+        if (!openModtranSettings()) {
+            return nullptr;
+        }
+        setup = savedModtranSetup();
+    }
+    auto* window = new ModtranRunWindow(setup, deckPath_, resultsOpener_, this);
+    window->show();
+    return window;
 }
 
 void MainForm::buildAlbedoFrame() {

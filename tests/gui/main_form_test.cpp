@@ -608,7 +608,10 @@ const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QString deckLinesItem = QStringLiteral("Show deck lines");
 const QString openItem = QStringLiteral("&Open deck...");
-const QStringList windowItems = {aboutItem, checkItem, openItem, deckLinesItem};
+const QString modtranSettingsItem = QStringLiteral("Modtran settings...");
+const QString runModtranItem = QStringLiteral("Run Modtran");
+const QStringList windowItems = {aboutItem,           checkItem,      openItem,
+                                 modtranSettingsItem, runModtranItem, deckLinesItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -624,6 +627,9 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
         {aboutItem, resources::aboutCommand, "关于 Tarvelin", true},
         {checkItem, resources::checkCommand, "Check tape5", false},
         {openItem, resources::openCommand, "Open deck", true},
+        {modtranSettingsItem, resources::modtranSettingsCommand, "Modtran", true},
+        // With no deck written yet, it says so.
+        {runModtranItem, resources::runModtranCommand, "Run Modtran", true},
     };
     const auto window = reinterpret_cast<HWND>(form().winId());
     HMENU menu = GetSystemMenu(window, FALSE);
