@@ -18,6 +18,7 @@
 //               orphan.pid), then waits forever too
 //   slow:MS     waits MS milliseconds (default 20) after each row
 //   exit:N      writes everything, then ends with exit status N
+// "modtran-stand-in --example-deck" prints a small deck it runs quickly.
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -36,6 +37,7 @@
 #include "core/reading/deck_reader.h"
 #include "core/reading/deck_report.h"
 #include "core/results/results_layouts.h"
+#include "tests/common/stand_in_decks.h"
 #include "tests/core/fortran_writer.h"
 #include "tests/core/results_fixtures.h"
 
@@ -245,6 +247,10 @@ std::string rootOf(const fs::path& modroot) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--example-deck") {
+        std::cout << test::standInDeck();  // for scripts that sweep it
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--wait-forever") {
         std::ofstream("orphan.pid") << getpid() << '\n';
         waitForever();
