@@ -435,7 +435,7 @@ int run(const Options& options, const RunCommandContext& context) {
     }
     progress.clear();
     const std::string listed = std::to_string(done) + (done == 1 ? " run" : " runs") +
-                               " listed in " + printableName(utf8Path(tablePath));
+                               " added to " + printableName(utf8Path(tablePath));
     if (tableProblem) {
         err << "tarvelin-run: " << *tableProblem << "; the running Modtrans were stopped\n";
         return runExitTrouble;

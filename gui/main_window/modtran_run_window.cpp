@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +55,9 @@ ModtranRunWindow::ModtranRunWindow(const ModtranSetup& setup, const std::filesys
     errors_->setReadOnly(true);
     errors_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     errors_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Room for the usual few error lines, and the width of a listing's line.
+    const QFontMetrics metrics(errors_->font());
+    errors_->setMinimumSize(metrics.horizontalAdvance(QString(90, 'x')), metrics.lineSpacing() * 8);
     errors_->hide();
     grid->addWidget(errors_, grid->rowCount(), 0, 1, 2);
     button_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -61,7 +65,7 @@ ModtranRunWindow::ModtranRunWindow(const ModtranSetup& setup, const std::filesys
     button_->setDefault(true);
     grid->addWidget(button_, grid->rowCount(), 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
-    setMinimumWidth(520);
+    setMinimumWidth(560);
     connect(button_, &QPushButton::clicked, this, &ModtranRunWindow::cancelOrClose);
 
     deck_->setText(textFromPath(deck));
@@ -91,6 +95,10 @@ void ModtranRunWindow::poll() {
         return;
     }
     elapsed_->setText(minutesAndSeconds(run_->elapsedSeconds()));
+    showActivity();
+}
+
+void ModtranRunWindow::showActivity() {
     const QString said = QString::fromStdString(run_->activity());
     if (!said.isEmpty()) {
         activity_->setText(said);
@@ -101,6 +109,7 @@ void ModtranRunWindow::showEnd() {
     timer_->stop();
     const RunOutcome& outcome = run_->outcome();
     elapsed_->setText(minutesAndSeconds(run_->elapsedSeconds()));
+    showActivity();
     const QString summary = QString::fromStdString(outcome.summary);
     const QString folder =
         outcome.folder.empty()

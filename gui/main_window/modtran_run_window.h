@@ -44,6 +44,8 @@ class ModtranRunWindow : public QWidget {
 
   private:
     void poll();
+    // What tape6 last said, where it has said anything.
+    void showActivity();
     void cancelOrClose();
     void showEnd();
 

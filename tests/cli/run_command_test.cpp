@@ -273,7 +273,7 @@ TEST_F(RunCommandTest, CtrlCStopsTheRunningModtransAndLeavesRunsCsvTrue) {
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 130) << folder.read("err.txt");
     EXPECT_NE(folder.read("err.txt").find("stopped by Ctrl+C; the running Modtrans were stopped; 4 "
-                                          "runs listed in"),
+                                          "runs added to"),
               std::string::npos)
         << folder.read("err.txt");
     const std::vector<RunsRow> listed = rows();
