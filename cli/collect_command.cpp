@@ -15,6 +15,7 @@
 #include "core/reading/shown_text.h"
 #include "core/results/results_reader.h"
 #include "core/results/results_text.h"
+#include "core/run/deck_manifest.h"
 #include "core/run/runs_table.h"
 #include "core/text/csv_table.h"
 #include "core/text/staged_file.h"
@@ -153,40 +154,22 @@ class Manifests {
         }
     }
     void readManifest(const fs::path& path, const std::string& folder, std::uint64_t part) {
-        const RegularFile opened = openRegularFile(path);
-        if (!opened.file) {
-            throw Trouble{FileProblem{"cannot read the manifest", path, opened.openError}.text()};
+        const auto read = readDeckManifest(path);
+        if (const auto* problem = std::get_if<FileProblem>(&read)) {
+            throw Trouble{problem->text()};
         }
-        std::string bytes;
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, opened.file)) > 0) {
-            bytes.append(buffer, got);
-        }
-        std::fclose(opened.file);
-        std::vector<CsvRow> rows;
-        std::string why;
-        if (!readCsvTable(bytes, rows, why) || rows.empty() || rows.front().empty() ||
-            rows.front().front() != "file") {
-            throw Trouble{"the manifest " + shown(path) + " is not one tarvelin-deck writes" +
-                          (why.empty() ? "" : ": " + why)};
-        }
-        CsvRow header = rows.front();
-        std::size_t end = header.size();
-        if (end >= 3 && header[end - 2] == "verdict" && header[end - 1] == "summary") {
-            end -= 2;
-        }
-        for (std::size_t i = 1; i < end; ++i) {
-            if (std::find(fields_.begin(), fields_.end(), header[i]) == fields_.end()) {
-                fields_.push_back(header[i]);
+        const DeckManifest& manifest = std::get<DeckManifest>(read);
+        for (const std::string& field : manifest.fields) {
+            if (std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
+                fields_.push_back(field);
             }
         }
-        for (std::size_t row = 1; row < rows.size(); ++row) {
+        for (std::size_t row = 0; row < manifest.rows.size(); ++row) {
             ManifestEntry entry;
-            entry.file = rows[row].front();
+            entry.file = manifest.rows[row].file;
             entry.order = {folder, part, row};
-            for (std::size_t i = 1; i < end && i < rows[row].size(); ++i) {
-                entry.values[header[i]] = rows[row][i];
+            for (std::size_t i = 0; i < manifest.fields.size(); ++i) {
+                entry.values[manifest.fields[i]] = manifest.rows[row].values[i];
             }
             const fs::path deck = (path.parent_path() / pathOf(entry.file)).lexically_normal();
             entries_[utf8Path(deck)] = std::move(entry);

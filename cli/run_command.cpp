@@ -16,11 +16,11 @@
 
 #include "core/deck/deck_sweep.h"
 #include "core/reading/shown_text.h"
+#include "core/run/deck_manifest.h"
 #include "core/run/modtran_run.h"
 #include "core/run/modtran_setup.h"
 #include "core/run/run_folder.h"
 #include "core/run/runs_table.h"
-#include "core/text/csv_table.h"
 #include "core/text/text_file.h"
 
 namespace tarvelin {
@@ -190,44 +190,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     return options;
 }
 
-std::string readWhole(const fs::path& path) {
-    const RegularFile opened = openRegularFile(path);
-    if (!opened.file) {
-        throw Trouble{opened.refusedType != fs::file_type::none
-                          ? "cannot read the manifest " + shown(path) + ": " +
-                                notRegularReason(opened.refusedType)
-                          : FileProblem{"cannot read the manifest", path, opened.openError}.text()};
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, opened.file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    const bool failed = std::ferror(opened.file) != 0;
-    std::fclose(opened.file);
-    if (failed) {
-        throw Trouble{FileProblem{"cannot read the manifest", path, EIO}.text()};
-    }
-    return bytes;
-}
-
 // The decks a manifest lists: its column "file", beside the manifest.
 std::vector<fs::path> manifestDecks(const std::string& manifest) {
     const fs::path path = pathOf(manifest);
-    std::vector<CsvRow> rows;
-    std::string why;
-    if (!readCsvTable(readWhole(path), rows, why)) {
-        throw Trouble{"the manifest " + shown(path) + " " + why};
-    }
-    if (rows.empty() || rows.front().empty() || rows.front().front() != "file") {
-        throw Trouble{"the manifest " + shown(path) +
-                      " does not begin with the column \"file\": it is not one tarvelin-deck "
-                      "writes"};
+    const auto read = readDeckManifest(path);
+    if (const auto* problem = std::get_if<FileProblem>(&read)) {
+        throw Trouble{problem->text()};
     }
     std::vector<fs::path> decks;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        decks.push_back(path.parent_path() / pathOf(rows[i].front()));
+    for (const DeckManifest::Row& row : std::get<DeckManifest>(read).rows) {
+        decks.push_back(path.parent_path() / pathOf(row.file));
     }
     return decks;
 }

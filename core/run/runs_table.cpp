@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/run/deck_manifest.h"
 #include "core/text/csv_table.h"
 
 #ifdef _WIN32
@@ -74,26 +75,12 @@ RunsTable readRunsTable(const fs::path& path) {
     if (!fs::exists(path, error)) {
         return table;
     }
-    const RegularFile opened = openRegularFile(path);
-    if (!opened.file) {
-        table.problem = opened.refusedType != fs::file_type::none
-                            ? FileProblem{"Cannot read the table of runs", path, 0,
-                                          ": " + notRegularReason(opened.refusedType)}
-                            : FileProblem{"Cannot read the table of runs", path, opened.openError};
+    auto read = readWholeFile(path, "Cannot read the table of runs");
+    if (auto* problem = std::get_if<FileProblem>(&read)) {
+        table.problem = std::move(*problem);
         return table;
     }
-    std::string bytes;
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, opened.file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    const bool failed = std::ferror(opened.file) != 0;
-    std::fclose(opened.file);
-    if (failed) {
-        table.problem = FileProblem{"Cannot read the table of runs", path, EIO};
-        return table;
-    }
+    const std::string& bytes = std::get<std::string>(read);
     std::vector<CsvRow> rows;
     std::string why;
     const auto refuse = [&](std::string detail) {
