@@ -86,10 +86,19 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
                        "forms show its other cards."),
         QStringLiteral("DECK"));
     parser.addOption(open);
+    const QCommandLineOption results(
+        QStringLiteral("results"),
+        QStringLiteral("Opens the Results window alone on the files named after the options (a "
+                       "run's tape7, tape6, tape7.scn, pltout, or a root's .tp7, .tp6, .7sc, "
+                       ".plt, .psc): their spectra plotted, what they hold beside."));
+    parser.addOption(results);
     parser.addPositionalArgument(
         QStringLiteral("FOLDER"),
         QStringLiteral("The folder in which the deck is written (default: the current folder)."),
         QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("With --results, a file to show."),
+                                 QStringLiteral("| --results FILE..."));
 
     QStringList texts;
     for (const auto& argument : arguments) {
@@ -111,6 +120,23 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
     }
     // The folder and the deck as the system gave them: their texts may have lost bytes.
     const NativeValues values = nativeValues(arguments);
+    if (parser.isSet(results)) {
+        if (parser.isSet(open)) {
+            return refuse(
+                QStringLiteral("--results shows results alone: it does not go with --open."));
+        }
+        if (values.positional.empty()) {
+            return refuse(QStringLiteral("--results needs the files to show."));
+        }
+        CommandLine line;
+        for (const auto& file : values.positional) {
+            std::error_code ignored;
+            const std::filesystem::path given(file);
+            const std::filesystem::path absolute = std::filesystem::absolute(given, ignored);
+            line.resultsToOpen.push_back(absolute.empty() ? given : absolute);
+        }
+        return line;
+    }
     const NativeArguments& folders = values.positional;
     if (folders.size() > 1) {
         QStringList shown;

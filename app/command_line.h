@@ -1,4 +1,5 @@
-// The program's command line: tarvelin [--help | --version] [--open DECK] [FOLDER].
+// The program's command line: tarvelin [--help | --version] [--open DECK] [FOLDER],
+// or tarvelin --results FILE...
 #pragma once
 
 #include <QString>
@@ -25,6 +26,8 @@ struct CommandLine {
     // --open DECK: the deck opened into the forms as the window opens
     // (absolute; empty when none).
     std::filesystem::path deckToOpen;
+    // --results FILE...: the Results window alone, on these files (absolute).
+    std::vector<std::filesystem::path> resultsToOpen;
 };
 
 // Needs a QCoreApplication (for the program's name and version) but no display.

@@ -13,6 +13,7 @@
 #include "gui/forms/guarded_application.h"
 #include "gui/main_window/main_form.h"
 #include "gui/resources/resources.h"
+#include "gui/results/results_window.h"
 
 namespace {
 
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
     guard.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.tarvelin"));
     app.setWindowIcon(tarvelin::resources::programIcon());
+    if (!line.resultsToOpen.empty()) {
+        // The Results window alone: the program ends when it closes.
+        tarvelin::openResultsWindow(line.resultsToOpen);
+        return app.exec();
+    }
     // The program ends when the main window closes. Modal over no other
     // window: the check window beside it stays usable.
     tarvelin::MainForm form(tarvelin::makeFormPrompter, line.deckFolder);

@@ -6,5 +6,6 @@ int main(int argc, char** argv) {
     return runComparisons(
         argc, argv,
         {registerFormatComparisons, registerNumberComparisons, registerProfileComparisons,
-         registerDeckReaderComparisons, registerOpenDeckComparisons, registerDeckSweepComparisons});
+         registerDeckReaderComparisons, registerOpenDeckComparisons, registerDeckSweepComparisons,
+         registerResultsComparisons});
 }

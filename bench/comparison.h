@@ -26,6 +26,11 @@ struct Comparison {
     bool manualTime = false;
 };
 
+// The process's peak resident memory since the last reset, in MB (Linux);
+// 0 where it cannot be read. A benchmark reports it as the counter "peak_MB".
+void resetPeakMemory();
+double peakMemoryMB();
+
 // Registers "<name>/tarvelin" and "<name>/<referenceName>" and remembers the
 // pair so that the ratios are printed at the end of the run.
 void registerComparisons(const std::vector<Comparison>& comparisons);
@@ -42,6 +47,8 @@ void registerProfileComparisons();
 void registerDeckReaderComparisons();
 void registerOpenDeckComparisons();
 void registerDeckSweepComparisons();
+void registerResultsComparisons();
 void registerFormComparisons();  // needs a QApplication
+void registerPlotComparisons();  // needs a QApplication
 
 }  // namespace tarvelin::bench

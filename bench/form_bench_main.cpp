@@ -1,4 +1,5 @@
-// Opening the card forms, each beside the same dialog built with bare Qt.
+// Opening the card forms, each beside the same dialog built with bare Qt,
+// and redrawing the Results window's plot beside a bare polyline.
 // Runs on the platform Qt is given (QT_QPA_PLATFORM, e.g. offscreen or xcb).
 #include <QApplication>
 #include <QSettings>
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
     // whatever the user chose.
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    return tarvelin::bench::runComparisons(argc, argv, {tarvelin::bench::registerFormComparisons});
+    return tarvelin::bench::runComparisons(
+        argc, argv,
+        {tarvelin::bench::registerFormComparisons, tarvelin::bench::registerPlotComparisons});
 }

@@ -60,24 +60,6 @@ SourceFolder& folder() {
     return instance;
 }
 
-// The process's peak resident memory since the last reset, in MB (Linux);
-// 0 where it cannot be read.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double peakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    }
-    return 0;
-}
-
 // Not inlined, so that a profiler can count it alone.
 [[gnu::noinline]] bool cLoopConversion(const std::string& source, const std::string& target) {
     std::FILE* in = std::fopen(source.c_str(), "r");

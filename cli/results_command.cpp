@@ -198,25 +198,15 @@ class Source {
 };
 
 int statusOf(const ResultsFile& file) {
-    if (!file.readable()) {
-        return resultsExitUnreadable;
+    switch (readingVerdict(file)) {
+        case ReadingVerdict::whole:
+            return resultsExitWhole;
+        case ReadingVerdict::runFailed:
+            return resultsExitRunFailed;
+        case ReadingVerdict::unreadable:
+            break;
     }
-    if (file.hasProblem(ResultsProblemKind::incomplete) || file.listing.errorCount > 0) {
-        return resultsExitRunFailed;
-    }
-    const bool empty = std::any_of(file.blocks.begin(), file.blocks.end(),
-                                   [](const ResultsBlock& block) { return block.rows == 0; });
-    return empty ? resultsExitRunFailed : resultsExitWhole;
-}
-
-const char* statusWord(int status) {
-    return status == resultsExitWhole
-               ? "whole"
-               : (status == resultsExitRunFailed ? "the run failed" : "unreadable");
-}
-
-std::string counted(std::int64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+    return resultsExitUnreadable;
 }
 
 // The file's problem on standard error, its name quoted as the output quotes texts.
@@ -225,123 +215,21 @@ void reportFileProblem(std::ostream& err, const std::string& name, const FilePro
         << (problem.detail.empty() ? ": " + problem.reason() : problem.detail) << '\n';
 }
 
-// A file read as its summary needs: its blocks without their values, the
-// range of their first column and which columns hold any value.
+// A file read as its summary needs: its blocks without their values, and
+// an overview of each.
 class SummarySink : public ResultsCollector {
   public:
-    struct BlockStats {
-        double first = std::numeric_limits<double>::infinity();
-        double last = -std::numeric_limits<double>::infinity();
-        std::vector<bool> anyValue;
-    };
     explicit SummarySink(ResultsFile& file) : ResultsCollector(file, false) {}
     void beginBlock(const ResultsBlock& block) override {
         ResultsCollector::beginBlock(block);
-        stats.push_back({});
-        stats.back().anyValue.assign(block.layout.columns.size(), false);
+        overviews.emplace_back();
+        overviews.back().anyValue.assign(block.layout.columns.size(), false);
     }
     void row(const ResultsBlock&, const ResultsRow& row) override {
-        BlockStats& block = stats.back();
-        const std::vector<ResultsCell>& cells = *row.cells;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (!isBlank(cells[i].value)) {
-                block.anyValue[i] = true;
-            }
-        }
-        if (!cells.empty() && std::isfinite(cells[0].value)) {
-            block.first = std::min(block.first, cells[0].value);
-            block.last = std::max(block.last, cells[0].value);
-        }
+        overviews.back().take(*row.cells);
     }
-    std::vector<BlockStats> stats;
+    std::vector<BlockOverview> overviews;
 };
-
-void printBlock(std::ostream& out, const ResultsBlock& block,
-                const SummarySink::BlockStats& stats) {
-    out << "  block " << block.number << ", lines " << block.firstLine << "-"
-        << std::max({block.closingLine, block.lastRowLine, block.headerLine, block.firstLine});
-    if (block.mode) {
-        out << ": IEMSCT " << static_cast<int>(*block.mode) << ", " << runModeText(*block.mode)
-            << (block.modeFromEcho ? " (from the card echo)" : " (from the column header)");
-    }
-    out << "\n    layout: " << block.layout.name;
-    if (!block.layout.format.empty()) {
-        out << " " << block.layout.format;
-    }
-    out << "\n    " << counted(block.rows, "point", "points");
-    const LayoutColumn& x = block.layout.columns.front();
-    if (block.rows > 0 && stats.first <= stats.last) {
-        out << ", " << joinedName(x.name) << " " << shortNumber(stats.first) << " to "
-            << shortNumber(stats.last);
-        if (x.unit == "cm-1") {
-            out << " cm-1";
-            if (const auto from = micrometres(stats.last), to = micrometres(stats.first);
-                from && to) {
-                out << " (" << shortNumber(*from) << " to " << shortNumber(*to) << " um)";
-            }
-        }
-    }
-    if (block.closed && block.closingLine > 0) {
-        out << ", closed by -9999. at line " << block.closingLine;
-    } else if (!block.closed) {
-        out << ", not closed";
-    }
-    out << "\n    columns:";
-    for (std::size_t i = 0; i < block.layout.columns.size(); ++i) {
-        const LayoutColumn& column = block.layout.columns[i];
-        out << (i == 0 ? " " : ", ") << joinedName(column.name);
-        if (!column.unit.empty()) {
-            out << " [" << column.unit << "]";
-        }
-        if (column.alwaysBlank) {
-            out << " (blank in this layout)";
-        } else if (block.rows > 0 && !stats.anyValue[i]) {
-            out << " (every field blank)";
-        }
-    }
-    out << "\n";
-}
-
-void printSummary(std::ostream& out, const std::string& name, const ResultsFile& file,
-                  const SummarySink& sink) {
-    if (!file.kind) {
-        return;  // said on standard error
-    }
-    out << printableName(name) << ": " << resultsKindText(*file.kind);
-    if (*file.kind == ResultsKind::listing) {
-        out << ", " << counted(file.listing.lines, "line", "lines") << ", "
-            << counted(file.listing.errorCount, "error", "errors") << ", "
-            << counted(file.listing.warningCount, "warning", "warnings") << "\n";
-    } else {
-        out << ", " << counted(static_cast<std::int64_t>(file.blocks.size()), "block", "blocks")
-            << ", " << counted(file.points(), "point", "points") << "; "
-            << statusWord(statusOf(file)) << "\n";
-        for (std::size_t i = 0; i < file.blocks.size(); ++i) {
-            printBlock(out, file.blocks[i], sink.stats[i]);
-        }
-    }
-    // The listing's lines in their order, errors and warnings together.
-    std::vector<std::pair<Severity, const ListingMessage*>> messages;
-    for (const ListingMessage& message : file.listing.errors) {
-        messages.push_back({Severity::error, &message});
-    }
-    for (const ListingMessage& message : file.listing.warnings) {
-        messages.push_back({Severity::warning, &message});
-    }
-    std::sort(messages.begin(), messages.end(),
-              [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
-    for (const auto& [severity, message] : messages) {
-        out << listingLine(name, severity, *message) << "\n";
-    }
-    const std::int64_t notShown = file.listing.errorCount + file.listing.warningCount -
-                                  static_cast<std::int64_t>(messages.size());
-    if (notShown > 0) {
-        out << printableName(name) << ": and " << notShown << " more errors and warnings\n";
-    }
-    for (const ResultsProblem& problem : file.problems) {
-        out << problemLine(name, problem) << "\n";
-    }
-}
 
 // The columns written to a CSV or JSON table.
 struct OutputColumn {
@@ -589,7 +477,8 @@ class JsonSink : public TableSink {
                 << "{\"kind\": \"unreadable\", \"line\": 0, \"firstColumn\": 0, \"lastColumn\": 0, "
                 << "\"message\": " << jsonString(file.fileProblem->text()) << "}";
         }
-        out_ << "], \"status\": " << status << ", \"reading\": \"" << statusWord(status) << "\"}";
+        out_ << "], \"status\": " << status << ", \"reading\": \""
+             << readingVerdictText(readingVerdict(file)) << "\"}";
     }
 
   private:
@@ -713,7 +602,9 @@ int runSummary(const Options& options, std::vector<Source>& sources, std::ostrea
             out.flush();
             reportFileProblem(err, source.shown(), *file.fileProblem);
         }
-        printSummary(out, source.shown(), file, sink);
+        for (const std::string& line : summaryLines(source.shown(), file, sink.overviews, "um")) {
+            out << line << '\n';
+        }
         status = std::max(status, statusOf(file));
         files.push_back(std::move(file));
         if (!out.flush()) {

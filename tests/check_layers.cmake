@@ -19,6 +19,7 @@ set(ranks
     "gui/forms=40"
     "gui/resources=40"
     "gui/cards=50"
+    "gui/results=50"
     "gui/main_window=60"
     "tests/gui=65"
     "app=70"

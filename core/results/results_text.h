@@ -2,9 +2,11 @@
 // tarvelin-results and the Results window.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/results/results_file.h"
 
@@ -40,5 +42,37 @@ inline constexpr const char* wavelengthColumn = "WAVELENGTH_UM";
 std::string problemLine(const std::string& file, const ResultsProblem& problem);
 // A listing's line: "tape6:8: error: Error in ...".
 std::string listingLine(const std::string& file, Severity severity, const ListingMessage& message);
+
+// What a file's reading comes to.
+enum class ReadingVerdict {
+    whole,       // read to its end, every table whole, the listing without an error
+    runFailed,   // errors in the listing, a table cut short or without rows
+    unreadable,  // not read, or not read to its end: a row that does not fit
+};
+ReadingVerdict readingVerdict(const ResultsFile& file);
+// "whole", "the run failed", "unreadable".
+const char* readingVerdictText(ReadingVerdict verdict);
+
+// What a summary says of a block beyond its layout: the range of its first
+// column (x) and which columns hold any value.
+struct BlockOverview {
+    double least = std::numeric_limits<double>::infinity();
+    double greatest = -std::numeric_limits<double>::infinity();
+    std::vector<bool> anyValue;
+    // A row as the reader hands it over.
+    void take(const std::vector<ResultsCell>& cells);
+};
+// From the values a ResultsCollector kept.
+BlockOverview overviewOf(const ResultsBlock& block);
+
+// A file in lines of words: the first names its kind and its verdict, a
+// table's blocks follow (each with its lines, mode, layout, points, range,
+// closing line and columns, indented), then the listing's errors and
+// warnings in the order of their lines and the problems, in the form
+// compilers use. `overviews` has one for each block; `micrometreUnit` is
+// how the unit is written ("um" where only ASCII will do, or "µm").
+std::vector<std::string> summaryLines(const std::string& name, const ResultsFile& file,
+                                      const std::vector<BlockOverview>& overviews,
+                                      std::string_view micrometreUnit);
 
 }  // namespace tarvelin

@@ -69,4 +69,41 @@ std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
     return QDir::toNativeSeparators(chosen);
 }
 
+QStringList chooseResultsToOpen(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, QStringLiteral("Open results"),
+                       folder.isEmpty() ? QDir::currentPath() : folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {QStringLiteral("Modtran results (tape6 tape7 tape7.scn pltout *.tp6 *.tp7 *.7sc *.plt "
+                        "*.psc)"),
+         QStringLiteral("All files (%1)").arg(everyFile)});
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    QStringList files;
+    for (const QString& file : dialog.selectedFiles()) {
+        files << QDir::toNativeSeparators(file);
+    }
+    return files;
+}
+
+std::optional<QString> chooseFileToSave(QWidget* parent, const QString& caption,
+                                        const QString& filter, const QString& suggested) {
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    // The extension of "(*.png)".
+    const qsizetype star = filter.lastIndexOf(QStringLiteral("*."));
+    if (star >= 0) {
+        dialog.setDefaultSuffix(filter.mid(star + 2, filter.indexOf(')', star) - star - 2));
+    }
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
 }  // namespace tarvelin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -23,5 +24,17 @@ std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder);
 std::optional<QString> chooseProgram(QWidget* parent, const QString& current);
 std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
                                     const QString& current);
+
+// The chooser of Modtran's result files, several at once: the filters
+// "Modtran results" (tape6, tape7, tape7.scn, pltout and a root's .tp6,
+// .tp7, .7sc, .plt, .psc) and "All files". It opens in `folder`. Empty when
+// cancelled.
+QStringList chooseResultsToOpen(QWidget* parent, const QString& folder);
+
+// The chooser of a file to write: `filter` such as "PNG pictures (*.png)",
+// `suggested` the name (and folder) it opens with. A name typed without
+// the filter's extension gets it.
+std::optional<QString> chooseFileToSave(QWidget* parent, const QString& caption,
+                                        const QString& filter, const QString& suggested);
 
 }  // namespace tarvelin

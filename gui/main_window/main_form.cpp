@@ -12,6 +12,7 @@
 
 #include "core/reading/deck_reader.h"
 #include "core/reading/deck_report.h"
+#include "core/results/run_verdict.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/forms/file_chooser.h"
@@ -24,6 +25,7 @@
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
+#include "gui/results/results_window.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -98,6 +100,17 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     connect(boundaryTemperature, &QLineEdit::textEdited, this, [this] { storeFields(); });
     storeOnFocusOut(albedoValueField_);
 
+    // A successful run's spectrum, its listing beside it for the verdict.
+    resultsOpener_ = [this](const std::filesystem::path& table) {
+        std::vector<std::filesystem::path> files = {table};
+        std::error_code error;
+        if (const auto listing = findRunFiles(table.parent_path()).listing;
+            std::filesystem::exists(listing, error)) {
+            files.push_back(listing);
+        }
+        openResultsWindow(files, this);
+    };
+
     ok_->setEnabled(false);
     connect(next, &QPushButton::clicked, this, [this] { runDeckFromMainForm(*this, deckPath_); });
 
@@ -110,10 +123,18 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
             {resources::aboutMenuText(), resources::aboutCommand, [this] { openAbout(); }},
             {resources::checkMenuText(), resources::checkCommand, [this] { openDeckCheck(); }},
             {resources::openMenuText(), resources::openCommand, [this] { openDeck(); }},
+            {resources::resultsMenuText(),
+             resources::resultsCommand,
+             [this] { chooseAndOpenResults(this, deckPath_.parent_path()); },
+             {},
+             QKeySequence(Qt::CTRL | Qt::Key_R)},
             {resources::modtranSettingsMenuText(), resources::modtranSettingsCommand,
              [this] { openModtranSettings(); }},
-            {resources::runModtranMenuText(), resources::runModtranCommand,
-             [this] { runModtran(); }},
+            {resources::runModtranMenuText(),
+             resources::runModtranCommand,
+             [this] { runModtran(); },
+             {},
+             QKeySequence(Qt::CTRL | Qt::Key_M)},
             {resources::deckLinesMenuText(), resources::deckLinesCommand,
              [this] {
                  rememberDeckLinesShown(!deckLinesShown());
@@ -124,8 +145,6 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     for (QAction* action : windowMenu_->actions()) {
         if (action->text() == resources::openMenuText()) {
             action->setShortcut(QKeySequence::Open);
-        } else if (action->text() == resources::runModtranMenuText()) {
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
         }
     }
 }

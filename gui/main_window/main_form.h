@@ -83,7 +83,8 @@ class MainForm : public RecordForm<Card1Record> {
     // in a window of its own, once Modtran is set; the window, or nothing
     // when the run could not be asked for (no deck, no Modtran set).
     ModtranRunWindow* runModtran();
-    // What a successful run's tape7 is opened with (the Results window).
+    // What a successful run's tape7 is opened with: a Results window on it
+    // and its tape6, unless another is set (tests).
     void setResultsOpener(std::function<void(const std::filesystem::path&)> opener) {
         resultsOpener_ = std::move(opener);
     }

@@ -21,6 +21,7 @@ WindowMenu::WindowMenu(QWidget* window, std::vector<WindowMenuItem> items)
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const WindowMenuItem& item = items_[i];
         auto* action = new QAction(item.text, window_);
+        action->setShortcut(item.shortcut);
         if (item.checked) {
             action->setCheckable(true);
             action->setChecked(item.checked());

@@ -2,6 +2,7 @@
 // menu and, elsewhere, every menu the window opens.
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -19,6 +20,8 @@ struct WindowMenuItem {
     std::function<void()> run;
     // For an item that is checked or not (after each run it is asked again).
     std::function<bool()> checked = {};
+    // Where the window has a key for the item.
+    QKeySequence shortcut = {};
 };
 
 // On Windows the items are appended to the window's system menu (Alt+Space).

@@ -59,6 +59,10 @@ QString runModtranButtonText() {
     return QStringLiteral("Run Modtran");
 }
 
+QString resultsMenuText() {
+    return QStringLiteral("Open r&esults...");
+}
+
 QString aboutCaption() {
     return QStringLiteral("关于 Tarvelin");
 }

@@ -26,14 +26,18 @@ QString checkLinkText();
 // The item that opens a deck into the forms (also Ctrl+O).
 QString openMenuText();
 inline constexpr unsigned openCommand = 0x0040;
+// The item that opens the Results window on a run's files (also Ctrl+R;
+// 'e': 'r' is the Windows system menu's Restore).
+QString resultsMenuText();
+inline constexpr unsigned resultsCommand = 0x0050;
 
 // The item that sets where Modtran is, and its dialog's caption.
 QString modtranSettingsMenuText();
-inline constexpr unsigned modtranSettingsCommand = 0x0050;
+inline constexpr unsigned modtranSettingsCommand = 0x0060;
 QString modtranSettingsCaption();
 // The item and the button that run Modtran on the deck (also Ctrl+M).
 QString runModtranMenuText();
-inline constexpr unsigned runModtranCommand = 0x0060;
+inline constexpr unsigned runModtranCommand = 0x0070;
 QString runModtranButtonText();
 
 QString aboutCaption();

@@ -24,6 +24,7 @@
 #include "gui/cards/surface_form.h"
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/main_form.h"
+#include "gui/results/results_window.h"
 
 namespace tarvelin {
 namespace {
@@ -77,6 +78,7 @@ TEST(Accessibility, EveryFocusableControlOfEveryFormIsNamed) {
         {"BRDF parameters", make<BrdfParamsForm>(std::string("Rahman"))},
         {"spectral albedo file", make<AlbedoFileForm>()},
         {"Card 5", make<Card5Form>()},
+        {"Results", make<ResultsWindow>()},
     };
     for (const auto& [name, makeForm] : forms) {
         const std::unique_ptr<QWidget> form = makeForm();

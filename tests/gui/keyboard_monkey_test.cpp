@@ -388,7 +388,8 @@ class Monkey {
         lastAction_ = "choosing " + answers_[pick];
         auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        typeInto(name, QString::fromStdString(answers_[pick]));
+        // Pasted: a name that is not ASCII (剖面.txt) cannot be typed as keys.
+        pasteInto(name, QString::fromStdString(answers_[pick]));
         test::pressKey(chooser, Qt::Key_Return);
         if (open && open->isVisible()) {
             open->reject();  // a missing file: the chooser stays until dismissed

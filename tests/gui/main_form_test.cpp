@@ -608,9 +608,10 @@ const QString aboutItem = QStringLiteral("关于 Tarvelin(&A)...");
 const QString checkItem = QStringLiteral("Chec&k tape5");
 const QString deckLinesItem = QStringLiteral("Show deck lines");
 const QString openItem = QStringLiteral("&Open deck...");
+const QString resultsItem = QStringLiteral("Open r&esults...");
 const QString modtranSettingsItem = QStringLiteral("Modtran settings...");
 const QString runModtranItem = QStringLiteral("Run Modtran");
-const QStringList windowItems = {aboutItem,           checkItem,      openItem,
+const QStringList windowItems = {aboutItem,           checkItem,      openItem,     resultsItem,
                                  modtranSettingsItem, runModtranItem, deckLinesItem};
 
 #ifdef _WIN32
@@ -627,6 +628,7 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
         {aboutItem, resources::aboutCommand, "关于 Tarvelin", true},
         {checkItem, resources::checkCommand, "Check tape5", false},
         {openItem, resources::openCommand, "Open deck", true},
+        {resultsItem, resources::resultsCommand, "Open results", true},
         {modtranSettingsItem, resources::modtranSettingsCommand, "Modtran", true},
         // With no deck written yet, it says so.
         {runModtranItem, resources::runModtranCommand, "Run Modtran", true},

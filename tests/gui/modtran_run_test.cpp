@@ -19,6 +19,7 @@
 #include "gui/main_window/main_form.h"
 #include "gui/main_window/modtran_run_window.h"
 #include "gui/main_window/modtran_settings.h"
+#include "gui/results/results_window.h"
 #include "tests/common/environment_setting.h"
 #include "tests/common/stand_in_decks.h"
 #include "tests/common/test_folder.h"
@@ -37,17 +38,32 @@ class ModtranFromTheWindowTest : public ::testing::Test {
         fs::create_directory(folder_.path() / "data");
         saveModtranSetup({});
         window_ = std::make_unique<MainForm>(cancelEverything, folder_.path());
-        window_->setResultsOpener([this](const fs::path& table) { opened_.push_back(table); });
         window_->show();
         QApplication::setActiveWindow(window_.get());
     }
     ~ModtranFromTheWindowTest() override {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<ModtranRunWindow*>(window)) {
+            if (qobject_cast<ModtranRunWindow*>(window) || qobject_cast<ResultsWindow*>(window)) {
                 window->close();
             }
         }
         saveModtranSetup({});
+    }
+    // The files of the Results windows open, each window's in order.
+    std::vector<std::vector<fs::path>> resultsShown() const {
+        std::vector<std::vector<fs::path>> shown;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* results = qobject_cast<ResultsWindow*>(window);
+                results && results->isVisible()) {
+                EXPECT_TRUE(QTest::qWaitFor([results] { return !results->isReading(); }, 10000));
+                std::vector<fs::path> files;
+                for (const ResultsWindow::Shown& file : results->files()) {
+                    files.push_back(file.path);
+                }
+                shown.push_back(files);
+            }
+        }
+        return shown;
     }
     void setModtran() { saveModtranSetup({TARVELIN_STAND_IN, folder_.path() / "data"}); }
     // The deck as a run of the forms leaves it, and its verdict shown.
@@ -79,7 +95,6 @@ class ModtranFromTheWindowTest : public ::testing::Test {
 
     TestFolder folder_;
     std::unique_ptr<MainForm> window_;
-    std::vector<fs::path> opened_;
 };
 
 TEST_F(ModtranFromTheWindowTest, TheSettingsAreCheckedWhenSetAndKept) {
@@ -125,8 +140,11 @@ TEST_F(ModtranFromTheWindowTest, ADeckRunsFromItsButtonAndItsTableIsOpened) {
     EXPECT_EQ(shown(run, "Deck"), QString::fromStdString(folder_.file("tape5")));
     ASSERT_TRUE(ends(run));
     EXPECT_EQ(shown(run, "Verdict"), "The run succeeded: 1 block, 21 points, closed by -9999.");
-    ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(opened_[0], folder_.path() / "runs" / "tape5-1" / "tape7");
+    // Its spectrum in a Results window, its listing beside it.
+    const fs::path first = folder_.path() / "runs" / "tape5-1";
+    const std::vector<std::vector<fs::path>> results = resultsShown();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], (std::vector<fs::path>{first / "tape7", first / "tape6"}));
     EXPECT_FALSE(control<QPlainTextEdit>(run, "Error lines")->isVisible());
     // Closed with its button; a second run, from the keyboard, has a folder
     // of its own.
@@ -135,8 +153,8 @@ TEST_F(ModtranFromTheWindowTest, ADeckRunsFromItsButtonAndItsTableIsOpened) {
     pressCtrlM();
     ASSERT_NE(runWindow(), nullptr);
     ASSERT_TRUE(ends(runWindow()));
-    ASSERT_EQ(opened_.size(), 2u);
-    EXPECT_EQ(opened_[1], folder_.path() / "runs" / "tape5-2" / "tape7");
+    EXPECT_EQ(resultsShown().size(), 2u);
+    EXPECT_TRUE(fs::exists(folder_.path() / "runs" / "tape5-2" / "tape7"));
 }
 
 TEST_F(ModtranFromTheWindowTest, AFailedRunShowsItsErrorLinesAndKeepsItsFolder) {
@@ -160,7 +178,7 @@ TEST_F(ModtranFromTheWindowTest, AFailedRunShowsItsErrorLinesAndKeepsItsFolder) 
               "standard output, line 1: Error in RDBAND: the band model file cannot be read\n"
               "standard output, line 2: DATA/B2001_01.BIN does not exist.");
     EXPECT_TRUE(fs::exists(folder_.path() / "runs" / "tape5-1" / "tape6"));
-    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(resultsShown().empty());
 }
 
 TEST_F(ModtranFromTheWindowTest, ARunShowsWhatModtranDoesStaysResponsiveAndCancels) {
@@ -183,7 +201,7 @@ TEST_F(ModtranFromTheWindowTest, ARunShowsWhatModtranDoesStaysResponsiveAndCance
     EXPECT_FALSE(run->running());
     EXPECT_EQ(run->outcome().status, RunStatus::cancelled);
     EXPECT_TRUE(shown(run, "Verdict").startsWith("The run was cancelled."));
-    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(resultsShown().empty());
 }
 
 TEST_F(ModtranFromTheWindowTest, WithoutModtranSetTheRunAsksForItFirst) {

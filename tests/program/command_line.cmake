@@ -22,7 +22,7 @@ literal("${WORK}" work)
 file(REAL_PATH "${WORK}" real_work)
 literal("${real_work}" real)
 
-set(usage "Usage: [^\n]*tarvelin \\[options\\] \\[FOLDER\\]\n")
+set(usage "Usage: [^\n]*tarvelin \\[options\\] \\[FOLDER\\] \\| --results FILE\\.\\.\\.\n")
 set(help "^${usage}.*\n  -h, --help +[^\n]+\n  -v, --version +[^\n]+\n.*\n  FOLDER +The folder in which the deck is written")
 set(cannot "^tarvelin: Cannot write the deck in the folder")
 
@@ -37,6 +37,10 @@ set(cases
     "help@@--help@@0@@${help}@@^$"
     "help, short@@-h@@0@@${help}@@^$"
     "help names --open@@--help@@0@@\n  --open <DECK> +Opens DECK into the forms@@^$"
+    "help names --results@@--help@@0@@\n  --results +Opens the Results window alone@@^$"
+    "--results without files@@--results@@2@@^$@@^tarvelin: --results needs the files to show\\.\n${usage}"
+    "--results with --open@@--results,--open,deck.tp5,tape7@@2@@^$@@^tarvelin: --results shows results alone: it does not go with --open\\.\n${usage}"
+    "results but no display@@--results,tape7,tape6@@2@@^$@@^${window}no display"
     "unknown option@@--bogus@@2@@^$@@^tarvelin: Unknown option 'bogus'\\.\n${usage}"
     "unknown short option@@-x@@2@@^$@@^tarvelin: Unknown option 'x'\\.\n${usage}"
     "two folders@@one,two@@2@@^$@@^tarvelin: Only one folder can be given, not 2: \"one\", \"two\"\\.\n${usage}"
