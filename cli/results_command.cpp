@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/collect_command.h"
 #include "cli/file_output.h"
 #include "core/reading/shown_text.h"
 #include "core/results/results_reader.h"
@@ -35,6 +36,9 @@ const char* const usage =
     "  -o, --output FILE write the CSV or JSON to FILE (whole, or not at all)\n"
     "  --columns NAMES   only these columns, in this order: FREQ,TOTAL_RAD\n"
     "  --wavelength      add WAVELENGTH_UM, the wavelength in micrometres, after FREQ\n"
+    "  --collect RUNS.csv... -o OUT.csv|OUT.nc\n"
+    "                    gather the runs tarvelin-run listed into one table\n"
+    "                    (tarvelin-results --collect --help says more)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -692,6 +696,9 @@ int runJson(const Options& options, std::vector<Source>& sources, std::ostream& 
 
 int runResultsCommand(const std::vector<std::string>& arguments, std::FILE* input,
                       std::ostream& out, std::ostream& err) {
+    if (asksForCollection(arguments)) {
+        return runCollectCommand(arguments, out, err);
+    }
     try {
         const std::optional<Options> options = readOptions(arguments, out);
         if (!options) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarvelin needs on Debian 12,
 # only when something is missing. "install-deps.sh fuzz" adds clang and its
-# fuzzer and sanitizer runtimes, for scripts/fuzz.sh.
+# fuzzer and sanitizer runtimes, for scripts/fuzz.sh; "install-deps.sh slurm"
+# Slurm and munge, for the one-machine cluster of scripts/slurm-test.sh.
 set -euo pipefail
 
 packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb
@@ -9,9 +10,14 @@ packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fo
           # the icon's PNG sizes are drawn from its SVG
           librsvg2-bin
           # the package (dpkg-shlibdeps) and the checks of the installed files
-          dpkg-dev file desktop-file-utils appstream groff-base)
+          dpkg-dev file desktop-file-utils appstream groff-base
+          # tarvelin-results --collect -o sweep.nc, and ncdump to read it back
+          libnetcdf-dev netcdf-bin)
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = slurm ]; then
+    packages+=(slurm-wlm munge)
 fi
 
 missing=()

@@ -4,8 +4,9 @@
 # UndefinedBehaviorSanitizer, the core alone built without Qt, and each fuzz
 # target for 60 seconds (built with clang; scripts/fuzz.sh). The plain part
 # also runs each benchmark once, briefly, to keep them working (their times
-# are not checked).
-# One part alone: test.sh plain|german|asan|core|fuzz.
+# are not checked). The slurm part runs a sweep as a job array on a
+# one-machine Slurm cluster (scripts/slurm-test.sh) against a local run.
+# One part alone: test.sh plain|german|asan|core|slurm|fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part="${1:-all}"
@@ -37,6 +38,15 @@ if [ "$part" = all ] || [ "$part" = core ]; then
     cmake --preset core
     cmake --build build-core -j "$jobs"
     (cd build-core && ctest --output-on-failure -j "$jobs")
+fi
+if [ "$part" = all ] || [ "$part" = slurm ]; then
+    scripts/install-deps.sh slurm
+    if [ "$part" = slurm ]; then
+        cmake --preset core
+        cmake --build build-core -j "$jobs" --target tarvelin-deck tarvelin-run \
+            tarvelin-results modtran-stand-in
+    fi
+    timeout 900 scripts/slurm-test.sh build-core
 fi
 if [ "$part" = all ] || [ "$part" = fuzz ]; then
     scripts/fuzz.sh --seconds 60

@@ -9,8 +9,10 @@ set(ranks
     "core/cards=20"
     "core/reading=25"
     "core/results=27"
+    "core/run=28"
     "core/deck=30"
     "tests/core=35"
+    "tests/stand_in=36"
     "cli=36"
     "tests/cli=37"
     "fuzz=38"
@@ -22,7 +24,7 @@ set(ranks
     "tests/gui=65"
     "app=70"
     "bench=75")
-set(qt_free_folders core cli tests/core tests/cli tests/common fuzz)
+set(qt_free_folders core cli tests/core tests/cli tests/common tests/stand_in fuzz)
 
 function(rank_of path out)
     set(found "")

@@ -1,4 +1,5 @@
 #include "gui/forms/deck_lines_preview.h"
+#include "gui/forms/program_settings.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -49,13 +50,6 @@ QColor problemColour(Severity severity) {
 namespace {
 
 const QString deckLinesKey = QStringLiteral("forms/showDeckLines");
-
-// The program's own settings file (an INI file on every platform, so that
-// tests can put it in a folder of their own).
-QSettings programSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                     QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 std::optional<bool>& shownSetting() {
     static std::optional<bool> shown;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tarvelin {
 
@@ -45,6 +46,27 @@ std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder) 
                               {QStringLiteral("Deck files (*.tp5 tape5)"),
                                QStringLiteral("All files (%1)").arg(everyFile)},
                               true, folder.isEmpty() ? QDir::currentPath() : folder);
+}
+
+std::optional<QString> chooseProgram(QWidget* parent, const QString& current) {
+    const QString folder = current.isEmpty() ? QDir::currentPath() : QFileInfo(current).path();
+#ifdef Q_OS_WIN
+    const QStringList filters = {QStringLiteral("Programs (*.exe)"),
+                                 QStringLiteral("All files (%1)").arg(everyFile)};
+#else
+    const QStringList filters = {QStringLiteral("All files (%1)").arg(everyFile)};
+#endif
+    return chooseExistingFile(parent, QStringLiteral("Modtran program"), filters, true, folder);
+}
+
+std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
+                                    const QString& current) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        parent, caption, current.isEmpty() ? QDir::currentPath() : current);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(chosen);
 }
 
 QStringList chooseResultsToOpen(QWidget* parent, const QString& folder) {

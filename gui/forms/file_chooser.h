@@ -19,6 +19,12 @@ std::optional<QString> chooseFileToOpen(QWidget* parent);
 // folder when empty), not in the last folder a chooser showed.
 std::optional<QString> chooseDeckToOpen(QWidget* parent, const QString& folder);
 
+// The chooser of the Modtran program (any file; on Windows programs first)
+// and of a folder, each opening where `current` is.
+std::optional<QString> chooseProgram(QWidget* parent, const QString& current);
+std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
+                                    const QString& current);
+
 // The chooser of Modtran's result files, several at once: the filters
 // "Modtran results" (tape6, tape7, tape7.scn, pltout and a root's .tp6,
 // .tp7, .7sc, .plt, .psc) and "All files". It opens in `folder`. Empty when

@@ -6,11 +6,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "core/reading/deck_reader.h"
 #include "core/reading/deck_report.h"
+#include "core/results/run_verdict.h"
 #include "gui/cards/form_prompter.h"
 #include "gui/forms/choice_list.h"
 #include "gui/forms/file_chooser.h"
@@ -18,6 +20,8 @@
 #include "gui/main_window/about_form.h"
 #include "gui/main_window/deck_check_window.h"
 #include "gui/main_window/deck_opening.h"
+#include "gui/main_window/modtran_run_window.h"
+#include "gui/main_window/modtran_settings.h"
 #include "gui/main_window/run_deck_from_main_form.h"
 #include "gui/main_window/window_menu.h"
 #include "gui/resources/resources.h"
@@ -76,10 +80,17 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     check->setAutoDefault(false);
     check->setFocusPolicy(Qt::NoFocus);
     connect(check, &QPushButton::clicked, this, &MainForm::openDeckCheck);
+    // From the keyboard: Ctrl+M, or the window's menu.
+    auto* runModtranButton = new QPushButton(resources::runModtranButtonText(), runVerdictLine_);
+    runModtranButton->setAccessibleName(runModtranButton->text());
+    runModtranButton->setAutoDefault(false);
+    runModtranButton->setFocusPolicy(Qt::NoFocus);
+    connect(runModtranButton, &QPushButton::clicked, this, [this] { runModtran(); });
     auto* row = new QHBoxLayout(runVerdictLine_);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(runVerdict_, 1);
     row->addWidget(check);
+    row->addWidget(runModtranButton);
     runVerdictLine_->hide();
     addStatusLine(runVerdictLine_);
 
@@ -88,6 +99,17 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
     // Every keystroke in the temperature is stored, so a bad text shows at once.
     connect(boundaryTemperature, &QLineEdit::textEdited, this, [this] { storeFields(); });
     storeOnFocusOut(albedoValueField_);
+
+    // A successful run's spectrum, its listing beside it for the verdict.
+    resultsOpener_ = [this](const std::filesystem::path& table) {
+        std::vector<std::filesystem::path> files = {table};
+        std::error_code error;
+        if (const auto listing = findRunFiles(table.parent_path()).listing;
+            std::filesystem::exists(listing, error)) {
+            files.push_back(listing);
+        }
+        openResultsWindow(files, this);
+    };
 
     ok_->setEnabled(false);
     connect(next, &QPushButton::clicked, this, [this] { runDeckFromMainForm(*this, deckPath_); });
@@ -106,6 +128,13 @@ MainForm::MainForm(PrompterFactory prompterFactory, const std::filesystem::path&
              [this] { chooseAndOpenResults(this, deckPath_.parent_path()); },
              {},
              QKeySequence(Qt::CTRL | Qt::Key_R)},
+            {resources::modtranSettingsMenuText(), resources::modtranSettingsCommand,
+             [this] { openModtranSettings(); }},
+            {resources::runModtranMenuText(),
+             resources::runModtranCommand,
+             [this] { runModtran(); },
+             {},
+             QKeySequence(Qt::CTRL | Qt::Key_M)},
             {resources::deckLinesMenuText(), resources::deckLinesCommand,
              [this] {
                  rememberDeckLinesShown(!deckLinesShown());
@@ -151,6 +180,37 @@ void MainForm::showRunVerdict() {
 
 void MainForm::hideRunVerdict() {
     runVerdictLine_->hide();
+}
+
+bool MainForm::openModtranSettings() {
+    ModtranSettingsDialog dialog(this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+ModtranRunWindow* MainForm::runModtran() {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(deckPath_, error)) {
+        QMessageBox::information(
+            this, resources::runModtranMenuText(),
+            QStringLiteral(
+                "There is no deck to run: \"%1\" has not been written yet. NEXT writes it.")
+                .arg(textFromPath(std::filesystem::absolute(deckPath_, error))));
+        return nullptr;
+    }
+    ModtranSetup setup = savedModtranSetup();
+    if (const auto problem = modtranSetupProblem(setup)) {
+        QMessageBox::warning(
+            this, resources::runModtranMenuText(),
+            QString::fromStdString(*problem) + QStringLiteral("\n\nSet where Modtran is in \"%1\".")
+                                                   .arg(resources::modtranSettingsMenuText()));
+        if (!openModtranSettings()) {
+            return nullptr;
+        }
+        setup = savedModtranSetup();
+    }
+    auto* window = new ModtranRunWindow(setup, deckPath_, resultsOpener_, this);
+    window->show();
+    return window;
 }
 
 void MainForm::buildAlbedoFrame() {

@@ -22,6 +22,7 @@ namespace tarvelin {
 class ChoiceList;
 class WindowMenu;
 class DeckCheckWindow;
+class ModtranRunWindow;
 
 // Makes what asks for the cards of a run: the card forms for a user, or a
 // script in tests.
@@ -70,9 +71,23 @@ class MainForm : public RecordForm<Card1Record> {
     DeckCheckWindow* deckCheckWindow() const;
 
     // At the end of a run, what Modtran 4 does with the whole deck, in one
-    // line with a link to the check window; hidden while a run writes.
+    // line with a link to the check window and "Run Modtran"; hidden while a
+    // run writes.
     void showRunVerdict();
     void hideRunVerdict();
+
+    // "Modtran settings..." (window menu): where Modtran is. True when the
+    // settings were confirmed.
+    bool openModtranSettings();
+    // "Run Modtran" (beside the verdict, window menu, Ctrl+M): runs the deck
+    // in a window of its own, once Modtran is set; the window, or nothing
+    // when the run could not be asked for (no deck, no Modtran set).
+    ModtranRunWindow* runModtran();
+    // What a successful run's tape7 is opened with: a Results window on it
+    // and its tape6, unless another is set (tests).
+    void setResultsOpener(std::function<void(const std::filesystem::path&)> opener) {
+        resultsOpener_ = std::move(opener);
+    }
 
   protected:
     FormDeckLines deckLines(const Card1Record& record) const override;
@@ -98,6 +113,7 @@ class MainForm : public RecordForm<Card1Record> {
     std::shared_ptr<const OpenedDeck> openedDeck_;
     std::filesystem::path openedPath_;
     WindowMenu* windowMenu_ = nullptr;
+    std::function<void(const std::filesystem::path&)> resultsOpener_;
 #ifdef Q_OS_WIN
     bool windowMenuExtended_ = false;
 #endif

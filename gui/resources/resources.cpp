@@ -43,6 +43,22 @@ QString openMenuText() {
     return QStringLiteral("&Open deck...");
 }
 
+QString modtranSettingsMenuText() {
+    return QStringLiteral("Modtran settings...");
+}
+
+QString modtranSettingsCaption() {
+    return QStringLiteral("Modtran");
+}
+
+QString runModtranMenuText() {
+    return QStringLiteral("Run Modtran");
+}
+
+QString runModtranButtonText() {
+    return QStringLiteral("Run Modtran");
+}
+
 QString resultsMenuText() {
     return QStringLiteral("Open r&esults...");
 }

@@ -31,6 +31,15 @@ inline constexpr unsigned openCommand = 0x0040;
 QString resultsMenuText();
 inline constexpr unsigned resultsCommand = 0x0050;
 
+// The item that sets where Modtran is, and its dialog's caption.
+QString modtranSettingsMenuText();
+inline constexpr unsigned modtranSettingsCommand = 0x0060;
+QString modtranSettingsCaption();
+// The item and the button that run Modtran on the deck (also Ctrl+M).
+QString runModtranMenuText();
+inline constexpr unsigned runModtranCommand = 0x0070;
+QString runModtranButtonText();
+
 QString aboutCaption();
 QString aboutVersionText();
 QString aboutSecondLine();

@@ -631,7 +631,10 @@ const QString checkItem = QStringLiteral("Chec&k tape5");
 const QString deckLinesItem = QStringLiteral("Show deck lines");
 const QString openItem = QStringLiteral("&Open deck...");
 const QString resultsItem = QStringLiteral("Open r&esults...");
-const QStringList windowItems = {aboutItem, checkItem, openItem, resultsItem, deckLinesItem};
+const QString modtranSettingsItem = QStringLiteral("Modtran settings...");
+const QString runModtranItem = QStringLiteral("Run Modtran");
+const QStringList windowItems = {aboutItem,           checkItem,      openItem,     resultsItem,
+                                 modtranSettingsItem, runModtranItem, deckLinesItem};
 
 #ifdef _WIN32
 // On Windows the items end the window's real system menu (Alt+Space), after a
@@ -648,6 +651,9 @@ TEST_F(MainFormTest, TheSystemMenuEndsWithTheWindowItemsAndTheirCommandsRunThem)
         {checkItem, resources::checkCommand, "Check tape5", false},
         {openItem, resources::openCommand, "Open deck", true},
         {resultsItem, resources::resultsCommand, "Open results", true},
+        {modtranSettingsItem, resources::modtranSettingsCommand, "Modtran", true},
+        // With no deck written yet, it says so.
+        {runModtranItem, resources::runModtranCommand, "Run Modtran", true},
     };
     const auto window = reinterpret_cast<HWND>(form().winId());
     HMENU menu = GetSystemMenu(window, FALSE);

@@ -5,6 +5,7 @@ set(expected_files
     bin/tarvelin-check
     bin/tarvelin-deck
     bin/tarvelin-results
+    bin/tarvelin-run
     share/applications/org.tarvelin.tarvelin.desktop
     share/doc/tarvelin/copyright
     share/icons/hicolor/16x16/apps/tarvelin.png
@@ -19,6 +20,7 @@ set(expected_files
     share/man/man1/tarvelin-check.1.gz
     share/man/man1/tarvelin-deck.1.gz
     share/man/man1/tarvelin-results.1.gz
+    share/man/man1/tarvelin-run.1.gz
     share/man/man1/tarvelin.1.gz
     share/metainfo/org.tarvelin.tarvelin.metainfo.xml)
 
