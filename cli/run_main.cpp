@@ -2,11 +2,14 @@
 // Modtran runs).
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/file_output.h"
 #include "cli/run_command.h"
+#include "cli/stop_signals.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -16,41 +19,23 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void requestStop(int signal) {
-    stopSignal = signal;
-}
-
-// Ctrl+C and SIGTERM (a cluster's time limit) stop the running Modtrans;
-// a write to a pipe whose reader has gone fails instead of ending the
-// program unheard.
-void handleSignals() {
-#ifdef _WIN32
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-#else
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a waiting call answers at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    handleSignals();
+    volatile std::sig_atomic_t* stop = tarvelin::stopOnSignals();
+    tarvelin::ignoreBrokenPipes();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    tarvelin::FileOutput standardOutput(stdout);
+    std::ostream out(&standardOutput);
     tarvelin::RunCommandContext context;
-    context.out = &std::cout;
+    context.out = &out;
     context.err = &std::cerr;
     context.errIsTerminal = isatty(fileno(stderr)) != 0;
-    context.stop = &stopSignal;
-    return tarvelin::runRunCommand(arguments, context);
+    context.stop = stop;
+    const int status = tarvelin::runRunCommand(arguments, context);
+    out.flush();
+    if (standardOutput.errorNumber() != 0) {
+        std::cerr << "tarvelin-run: Cannot write to standard output: "
+                  << std::strerror(standardOutput.errorNumber()) << '\n';
+        return 2;
+    }
+    return status;
 }

@@ -31,6 +31,10 @@ TEST(ClosedOutput, EachProgramSaysItCannotWriteAndEndsWithStatus2) {
          {deck, "--set", "4.V1=5000", "-o", "-"},
          "tarvelin-deck: cannot write the deck to standard output: "},
         {TARVELIN_DECK_PROGRAM, {"--help"}, "tarvelin-deck: cannot write to standard output: "},
+        {TARVELIN_RESULTS_PROGRAM,
+         {"--help"},
+         "tarvelin-results: Cannot write to standard output: "},
+        {TARVELIN_RUN_PROGRAM, {"--help"}, "tarvelin-run: Cannot write to standard output: "},
     };
 #ifdef TARVELIN_PROGRAM
     cases.push_back(
