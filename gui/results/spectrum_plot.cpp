@@ -379,8 +379,10 @@ void SpectrumPlot::drawAxes(QPainter& painter, const QRectF& area) const {
         gridLines.push_back(QRect(static_cast<int>(x), static_cast<int>(area.top()), 1,
                                   static_cast<int>(area.height())));
         const QString label = number(tick);
-        labels.push_back(
-            {QPointF(x - staticText(label).size().width() / 2.0, area.bottom() + 4), label});
+        // Centred under its line, but never cut by the widget's edge.
+        const double labelWidth = staticText(label).size().width();
+        const double labelLeft = std::clamp(x - labelWidth / 2.0, 0.0, width() - labelWidth - 2.0);
+        labels.push_back({QPointF(labelLeft, area.bottom() + 4), label});
     }
     const int yCount = std::max(2, static_cast<int>(area.height() / 50));
     const std::vector<double> yTicks =

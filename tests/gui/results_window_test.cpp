@@ -162,6 +162,15 @@ TEST(ResultsWindow, ZoomsPansAndGoesHome) {
     const QFontMetrics metrics = plot->fontMetrics();
     EXPECT_GE(area.left(), metrics.horizontalAdvance("-8.2912e-06"));
     EXPECT_LE(area.bottom(), plot->height() - 2 * metrics.height());
+    // The label of the last line (1040, at the plot's right edge) is not cut
+    // by the widget's edge: the last columns under the plot stay background.
+    const QImage drawn = plot->grab().toImage();
+    const QRgb background = drawn.pixel(drawn.width() - 1, drawn.height() - 1);
+    for (int y = static_cast<int>(area.bottom()) + 2; y < drawn.height(); ++y) {
+        for (int x = drawn.width() - 2; x < drawn.width(); ++x) {
+            ASSERT_EQ(drawn.pixel(x, y), background) << "at " << x << "," << y;
+        }
+    }
 
     // The wheel zooms in about the cursor.
     const QPointF at = plot->toWidget(1010.0, 0);
