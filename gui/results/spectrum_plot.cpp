@@ -487,6 +487,13 @@ void SpectrumPlot::drawCurves(QPainter& painter, const QRectF& area,
                     polyline << QPointF(x, yOf(column.last));
                 }
             }
+            if (polyline.size() == 1) {
+                // A lone point (a run of one frequency) makes no line: a dot.
+                painter.setBrush(curves_[i].color);
+                painter.drawEllipse(polyline.front(), 2.5, 2.5);
+                painter.setBrush(Qt::NoBrush);
+                continue;
+            }
             if (polyline.size() >= 2) {
                 pullIn(polyline.front(), polyline[1]);
                 pullIn(polyline.back(), polyline[polyline.size() - 2]);

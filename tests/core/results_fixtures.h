@@ -380,6 +380,8 @@ inline std::vector<ResultsFixture> resultsFixtures() {
             "  CARD 1 *****T   7    2    2    0    0\n"
             "  WARNING:  THE SURFACE TEMPERATURE IS TAKEN FROM THE PROFILE\n"
             " INTEGRATED RADIANCE =    1.234E-03  WATTS CM-2 STER-1\n");
+    // A run of one frequency (V1 equal to V2).
+    table("one_point.tp7", ResultsKind::spectralTable, {transmittanceBlock(1)});
     return fixtures;
 }
 

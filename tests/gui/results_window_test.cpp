@@ -215,6 +215,24 @@ TEST(ResultsWindow, ZoomsPansAndGoesHome) {
     EXPECT_DOUBLE_EQ(plot->left(), 1000.0);
 }
 
+// A run of one spectral point (V1 equal to V2) is drawn as a dot, not as
+// nothing.
+TEST(ResultsWindow, ASinglePointIsDrawn) {
+    const auto window = windowOn({fixture("one_point.tp7")});
+    SpectrumPlot* plot = window->plot();
+    ASSERT_EQ(plot->curves().size(), 1u);
+    const QPoint at = plot->toWidget(500.0, 0.9955).toPoint();
+    const QImage drawn = plot->grab().toImage();
+    const QColor color = plot->curves().front().color;
+    int dotPixels = 0;
+    for (int y = at.y() - 4; y <= at.y() + 4; ++y) {
+        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
+            dotPixels += QColor(drawn.pixel(x, y)) == color ? 1 : 0;
+        }
+    }
+    EXPECT_GE(dotPixels, 4);
+}
+
 TEST(ResultsWindow, ALogScaleLeavesOutWhatIsNotAboveZero) {
     const auto window = windowOn({fixture("solar_thermal.tp7")});
     SpectrumPlot* plot = window->plot();
