@@ -9,7 +9,11 @@ packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fo
           # the icon's PNG sizes are drawn from its SVG
           librsvg2-bin
           # the package (dpkg-shlibdeps) and the checks of the installed files
-          dpkg-dev file desktop-file-utils appstream groff-base)
+          dpkg-dev file desktop-file-utils appstream groff-base
+          # the checks of what a desktop and a shell do with them: the decks'
+          # media type (xdg-mime asks File::MimeInfo), GLib's launcher, the
+          # completions
+          shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin bash-completion)
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
