@@ -63,6 +63,10 @@ TEST(CommandLine, ADeckOpenedInItsFolderIsWrittenBackThere) {
          {"--open-in-deck-folder", real / "gone/case.tp5"},
          real / "gone/case.tp5",
          real / "gone"},
+        {"a missing folder named with '..'",
+         {"--open-in-deck-folder", real / "gone/a/../case.tp5"},
+         real / "gone/a/../case.tp5",
+         real / "gone"},
         // --open keeps its meaning.
         {"--open alone", {"--open", real / "runs/a/case.tp5"}, real / "runs/a/case.tp5", {}},
         {"--open and a folder",
