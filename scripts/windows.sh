@@ -7,11 +7,15 @@
 #    from Debian's qt6-base source into the cache; later runs reuse it.
 # 3. Builds GoogleTest from Debian's googletest source into the cache.
 # 4. Builds tarvelin.exe, its tests and the other programs in build-windows/,
-#    puts the DLLs they need beside them and zips the program folder as
-#    build-windows/tarvelin-windows.zip.
+#    installs the programs with the DLLs they need into the program folder,
+#    zips it as build-windows/tarvelin-windows.zip and makes the installer
+#    build-windows/tarvelin-VERSION-win64.exe.
 # 5. Runs every test executable under Wine (Xvfb, Windows platform plugin),
-#    reads the results from Google Test's XML files and ends with
-#    "N passed, M failed"; exits non-zero when a step or a test fails.
+#    reads the results from Google Test's XML files.
+# 6. Tests the installer under Wine in a prefix of its own, and the main
+#    window's keyboard path with keys sent from the X side; ends with
+#    "N passed, M failed" over the tests and these checks, and exits
+#    non-zero when a step or a test fails.
 #
 # The cache is $TARVELIN_CACHE (default ~/.cache/tarvelin).
 set -euo pipefail
@@ -119,8 +123,9 @@ fi
 phase "Packages"
 packages=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth dpkg-dev cmake ninja-build
           qt6-base-dev qt6-base-dev-tools googletest librsvg2-bin fonts-noto-cjk fonts-liberation zip
-          # the program's icon (.ico) and the installer
-          icoutils nsis)
+          # the program's icon (.ico), the installer, and a window manager and
+          # keys from the X side for the keyboard path
+          icoutils nsis openbox xdotool)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -254,20 +259,32 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$0" --tests-under-display "$results" "${tests[@]}"
 read -r passed failed status <"$results"
 
+# Adds the counts a checking script wrote ("passed failed") to the totals.
+add_results() {
+    local script_passed script_failed
+    if read -r script_passed script_failed <"$2" 2>/dev/null; then
+        passed=$((passed + script_passed))
+        failed=$((failed + script_failed))
+    else
+        echo "$1 gave no results"
+        failed=$((failed + 1))
+    fi
+}
+
 phase "The installer under Wine"
 # In a Wine prefix of its own, made anew: the installer starts from a clean system.
-installer_results="$build/wine-tests/installer.txt"
-rm -f "$installer_results"
+rm -f "$build/wine-tests/installer.txt"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash tests/program/windows_installer.sh "$installer" "$program" tests/decks/user_profile_2c.tp5 \
-    "$cache/wine-installer" "$installer_results"
-if read -r installer_passed installer_failed <"$installer_results"; then
-    passed=$((passed + installer_passed))
-    failed=$((failed + installer_failed))
-else
-    echo "The installer's test gave no results"
-    failed=$((failed + 1))
-fi
+    "$cache/wine-installer" "$build/wine-tests/installer.txt"
+add_results "The installer's test" "$build/wine-tests/installer.txt"
+
+phase "The main window's keyboard path under Wine"
+rm -f "$build/wine-tests/keyboard.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tests/program/windows_keyboard.sh "$program" "$build/wine-tests/keyboard" \
+    "$build/wine-tests/keyboard.txt"
+add_results "The keyboard path's test" "$build/wine-tests/keyboard.txt"
 
 phase_end
 echo "Times:"

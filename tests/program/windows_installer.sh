@@ -18,19 +18,7 @@ export WINEPREFIX=$4
 results=$5
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-passed=0
-failed=0
-check() {  # check WHAT COMMAND...: counts and, when it fails, says so
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "  FAILED: $what"
-    fi
-}
-same() { [ "$1" = "$2" ] || { echo "    got [$1], expected [$2]"; return 1; }; }
+source "$(dirname "$0")/wine_checks.sh"
 
 # A prefix made anew, once the server of an earlier one has gone.
 wineserver -k 2>/dev/null
@@ -151,5 +139,4 @@ check "the long PATH is still as it was" same "$(value 'HKCU\Environment' PATH)"
 check "nothing is left" nothing_left
 
 wineserver -w
-echo "installer: $passed passed, $failed failed"
-echo "$passed $failed" >"$results"
+report installer "$results"
