@@ -41,32 +41,66 @@ NativeArgument nativeText(const char* text) {
     return NativeArgument(text, text + std::char_traits<char>::length(text));
 }
 
+// The options that name a deck to open.
+constexpr const char* deckOptions[] = {"--open", "--open-in-deck-folder"};
+
+// The deck a deck option at arguments[i] names ("--open DECK" or
+// "--open=DECK"), `i` moved onto its last argument; none for other arguments.
+std::optional<NativeArgument> deckOptionValue(const NativeArguments& arguments, std::size_t& i) {
+    for (const char* name : deckOptions) {
+        const NativeArgument option = nativeText(name);
+        const NativeArgument withValue = option + nativeText("=");
+        if (arguments[i] == option && i + 1 < arguments.size()) {
+            return arguments[++i];
+        }
+        if (arguments[i].rfind(withValue, 0) == 0) {
+            return arguments[i].substr(withValue.size());
+        }
+    }
+    return std::nullopt;
+}
+
 // The arguments in the system's own form, in the parser's order: the value
-// of --open (as "--open DECK" or "--open=DECK") and the positional ones, the
-// arguments after "--", a lone "-", and those that do not start with '-'.
+// of a deck option and the positional ones, the arguments after "--", a lone
+// "-", and those that do not start with '-'.
 struct NativeValues {
     NativeArguments positional;
     std::optional<NativeArgument> deckToOpen;
 };
 NativeValues nativeValues(const NativeArguments& arguments) {
     NativeValues values;
-    const NativeArgument open = nativeText("--open");
-    const NativeArgument openWithValue = nativeText("--open=");
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (!optionsEnded) {
+            if (auto deck = deckOptionValue(arguments, i)) {
+                values.deckToOpen = std::move(deck);
+                continue;
+            }
+        }
         const auto& argument = arguments[i];
         const bool dashed = !argument.empty() && argument[0] == '-';
-        if (!optionsEnded && argument == open && i + 1 < arguments.size()) {
-            values.deckToOpen = arguments[++i];
-        } else if (!optionsEnded && argument.rfind(openWithValue, 0) == 0) {
-            values.deckToOpen = argument.substr(openWithValue.size());
-        } else if (!optionsEnded && argument.size() == 2 && dashed && argument[1] == '-') {
+        if (!optionsEnded && argument.size() == 2 && dashed && argument[1] == '-') {
             optionsEnded = true;
         } else if (optionsEnded || !dashed || argument.size() == 1) {
             values.positional.push_back(argument);
         }
     }
     return values;
+}
+
+// The folder a deck stands in, as its name says (a link to the deck is not
+// followed: the folder is the one the deck was opened from), resolved once
+// like FOLDER when it exists.
+std::filesystem::path folderOfDeck(const std::filesystem::path& deck) {
+    const std::filesystem::path folder = deck.parent_path();
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(folder, error);
+    if (!error) {
+        return resolved;
+    }
+    std::filesystem::path normal = folder.lexically_normal();
+    // "a/b/.." is "a/", which names the folder "a".
+    return normal.has_filename() || !normal.has_relative_path() ? normal : normal.parent_path();
 }
 
 }  // namespace
@@ -92,6 +126,12 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
                        "run's tape7, tape6, tape7.scn, pltout, or a root's .tp7, .tp6, .7sc, "
                        ".plt, .psc): their spectra plotted, what they hold beside."));
     parser.addOption(results);
+    const QCommandLineOption openInDeckFolder(
+        QStringLiteral("open-in-deck-folder"),
+        QStringLiteral("Opens DECK as --open does and writes the deck in DECK's folder, as a "
+                       "double click on DECK in a file manager does."),
+        QStringLiteral("DECK"));
+    parser.addOption(openInDeckFolder);
     parser.addPositionalArgument(
         QStringLiteral("FOLDER"),
         QStringLiteral("The folder in which the deck is written (default: the current folder)."),
@@ -121,9 +161,10 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
     // The folder and the deck as the system gave them: their texts may have lost bytes.
     const NativeValues values = nativeValues(arguments);
     if (parser.isSet(results)) {
-        if (parser.isSet(open)) {
-            return refuse(
-                QStringLiteral("--results shows results alone: it does not go with --open."));
+        if (parser.isSet(open) || parser.isSet(openInDeckFolder)) {
+            return refuse(QStringLiteral("--results shows results alone: it does not go with %1.")
+                              .arg(parser.isSet(open) ? QStringLiteral("--open")
+                                                      : QStringLiteral("--open-in-deck-folder")));
         }
         if (values.positional.empty()) {
             return refuse(QStringLiteral("--results needs the files to show."));
@@ -148,6 +189,16 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
                           .arg(shown.join(QStringLiteral("\", \""))));
     }
 
+    const bool inDeckFolder = parser.isSet(openInDeckFolder);
+    if (inDeckFolder && parser.isSet(open)) {
+        return refuse(QStringLiteral("Give --open or --open-in-deck-folder, not both."));
+    }
+    if (inDeckFolder && !folders.empty()) {
+        return refuse(QStringLiteral("--open-in-deck-folder writes the deck in DECK's own folder: "
+                                     "give no FOLDER (\"%1\").")
+                          .arg(textOf(folders.front())));
+    }
+
     CommandLine line;
     if (!folders.empty()) {
         // Resolved once: the folder checked here is the one every run writes in.
@@ -160,13 +211,19 @@ CommandLine readCommandLine(const NativeArguments& arguments) {
         }
         line.deckFolder = folder.path;
     }
-    if (parser.isSet(open) && values.deckToOpen) {
+    if ((parser.isSet(open) || inDeckFolder) && values.deckToOpen) {
         // Named from the folder the program starts in, whatever happens later.
         std::error_code ignored;
         const std::filesystem::path deck(*values.deckToOpen);
         line.deckToOpen = std::filesystem::absolute(deck, ignored);
         if (line.deckToOpen.empty()) {
             line.deckToOpen = deck;
+        }
+        if (inDeckFolder) {
+            // Not checked for writing here: a start from a file manager has no
+            // terminal to say why, so the window opens with the deck and a run
+            // names the folder's problem.
+            line.deckFolder = folderOfDeck(line.deckToOpen);
         }
     }
     return line;

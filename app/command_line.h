@@ -1,5 +1,6 @@
 // The program's command line: tarvelin [--help | --version] [--open DECK] [FOLDER],
-// or tarvelin --results FILE...
+// tarvelin --results FILE..., or tarvelin --open-in-deck-folder DECK (how a
+// file manager opens a deck).
 #pragma once
 
 #include <QString>
@@ -20,8 +21,9 @@ struct CommandLine {
     std::optional<int> exitStatus;
     QString output;
     QString errors;
-    // Where the deck is written: the canonical folder that was checked, or
-    // empty for the current folder of each run.
+    // Where the deck is written: the canonical folder that was checked (or,
+    // with --open-in-deck-folder, the deck's own folder), or empty for the
+    // current folder of each run.
     std::filesystem::path deckFolder;
     // --open DECK: the deck opened into the forms as the window opens
     // (absolute; empty when none).

@@ -153,6 +153,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             out << "tarvelin-deck " TARVELIN_VERSION "\n";
             return std::nullopt;
         }
+        if (argument == "--field-names") {
+            // For shell completion, so not in the usage: every CARD.FIELD.
+            for (const std::string& name : knownFieldNames()) {
+                out << name << '\n';
+            }
+            return std::nullopt;
+        }
         if (argument == "--force" || argument == "--strict" || argument == "--quiet") {
             (argument == "--force"    ? options.force
              : argument == "--strict" ? options.strict

@@ -1,6 +1,10 @@
-# The Debian package (cpack -G DEB, or scripts/package.sh): whatever the
-# install rules put in place, under /usr.
-set(CPACK_GENERATOR DEB)
+# The packages, of whatever the install rules put in place: on Linux the
+# Debian package (cpack -G DEB, or scripts/package.sh), under /usr; in the
+# Windows build the installer for 64-bit Windows (cpack -G NSIS, made by
+# scripts/windows.sh).
+# Every value reaches the generators as it is written here (the installer's
+# quotes and backslashes).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME tarvelin)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Tarvelin developers")
@@ -23,6 +27,41 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+    set(CPACK_GENERATOR NSIS)
+    # The installer's words and places: "Tarvelin" in Program Files (the
+    # 64-bit one: it is a 64-bit installer, which Debian's nsis can make),
+    # in the Start menu and as the name in "Apps".
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Tarvelin)
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tarvelin)
+    set(CPACK_NSIS_PACKAGE_NAME Tarvelin)
+    set(CPACK_NSIS_DISPLAY_NAME Tarvelin)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    set(CPACK_NSIS_MUI_ICON "${TARVELIN_ICO}")
+    set(CPACK_NSIS_MUI_UNIICON "${TARVELIN_ICO}")
+    set(CPACK_NSIS_INSTALLED_ICON_NAME tarvelin.exe)
+    # The choice of the command-line tools' folder (bin) on PATH, off unless chosen.
+    set(CPACK_NSIS_MODIFY_PATH ON)
+    # A new version replaces the one installed.
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    # The Start menu entry, the association of decks and the size in "Apps"
+    # are Tarvelin's own steps (windows_installer.nsh).
+    set(CPACK_NSIS_DEFINES "
+  Target amd64-unicode
+  !define TARVELIN_UNINSTALL_KEY \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\"
+  !define TARVELIN_VENDOR_KEY \"Software\\${CPACK_PACKAGE_VENDOR}\"
+  !include \"${CMAKE_CURRENT_LIST_DIR}/windows_installer.nsh\"")
+    set(CPACK_NSIS_CREATE_ICONS_EXTRA "  !insertmacro TarvelinCreateShortcut")
+    # After the uninstaller has removed the program's registry keys.
+    set(CPACK_NSIS_DELETE_ICONS_EXTRA "  !insertmacro TarvelinDeleteShortcut
+  !insertmacro TarvelinDeleteVendorKey")
+    set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro TarvelinChoosePathFromCommandLine")
+    set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "  !insertmacro TarvelinInstall")
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "  !insertmacro TarvelinUninstall")
+else()
+    set(CPACK_GENERATOR DEB)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -12,7 +12,11 @@ packages=(g++ make cmake qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev fo
           # the package (dpkg-shlibdeps) and the checks of the installed files
           dpkg-dev file desktop-file-utils appstream groff-base
           # tarvelin-results --collect -o sweep.nc, and ncdump to read it back
-          libnetcdf-dev netcdf-bin)
+          libnetcdf-dev netcdf-bin
+          # the checks of what a desktop and a shell do with them: the decks'
+          # media type (xdg-mime asks File::MimeInfo), GLib's launcher, the
+          # completions
+          shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin bash-completion)
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
 fi

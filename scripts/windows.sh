@@ -7,11 +7,15 @@
 #    from Debian's qt6-base source into the cache; later runs reuse it.
 # 3. Builds GoogleTest from Debian's googletest source into the cache.
 # 4. Builds tarvelin.exe, its tests and the other programs in build-windows/,
-#    puts the DLLs they need beside them and zips the program folder as
-#    build-windows/tarvelin-windows.zip.
+#    installs the programs with the DLLs they need into the program folder,
+#    zips it as build-windows/tarvelin-windows.zip and makes the installer
+#    build-windows/tarvelin-VERSION-win64.exe.
 # 5. Runs every test executable under Wine (Xvfb, Windows platform plugin),
-#    reads the results from Google Test's XML files and ends with
-#    "N passed, M failed"; exits non-zero when a step or a test fails.
+#    reads the results from Google Test's XML files.
+# 6. Tests the installer under Wine in a prefix of its own, and the main
+#    window's keyboard path with keys sent from the X side; ends with
+#    "N passed, M failed" over the tests and these checks, and exits
+#    non-zero when a step or a test fails.
 #
 # The cache is $TARVELIN_CACHE (default ~/.cache/tarvelin).
 set -euo pipefail
@@ -24,7 +28,13 @@ triple=x86_64-w64-mingw32
 qt_prefix="$cache/qt6-mingw"
 gtest_prefix="$cache/googletest-mingw"
 toolchain="$cache/mingw-w64-x86_64.cmake"
-export WINEPREFIX="$cache/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# strip writes a time into each program and DLL: this one (that of the last
+# commit), so that the same sources give the same bytes and the program
+# folder and the installer's hold the same files.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}"
+# No menu entries of the host's desktop for what the Windows programs install.
+export WINEPREFIX="$cache/wine" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -112,7 +122,10 @@ fi
 
 phase "Packages"
 packages=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth dpkg-dev cmake ninja-build
-          qt6-base-dev qt6-base-dev-tools googletest librsvg2-bin fonts-noto-cjk fonts-liberation zip)
+          qt6-base-dev qt6-base-dev-tools googletest librsvg2-bin fonts-noto-cjk fonts-liberation zip
+          # the program's icon (.ico), the installer, and a window manager and
+          # keys from the X side for the keyboard path
+          icoutils nsis openbox xdotool)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -203,64 +216,38 @@ phase "Tarvelin for Windows"
 TARVELIN_QT_MINGW="$qt_prefix" TARVELIN_GTEST_MINGW="$gtest_prefix" cmake --preset windows
 cmake --build "$build" --parallel "$jobs"
 
-phase "The program folder and its zip"
-# Copies into `folder` every DLL that the binaries there import and that is not
-# the system's, from Qt's and the compiler's folders, and their own in turn.
-dll_folders=("$qt_prefix/bin" "/usr/lib/gcc/$triple/12-posix" "/usr/$triple/lib")
-deploy_dlls() {
-    local folder="$1" changed=1 binary dll from
-    while [ "$changed" -eq 1 ]; do
-        changed=0
-        while IFS= read -r binary; do
-            for dll in $("$triple-objdump" -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do
-                [ -e "$folder/$dll" ] && continue
-                for from in "${dll_folders[@]}"; do
-                    if [ -f "$from/$dll" ]; then
-                        cp "$from/$dll" "$folder/"
-                        changed=1
-                        break
-                    fi
-                done
-            done
-        done < <(find "$folder" -name '*.exe' -o -name '*.dll')
-    done
-}
-deploy_plugins() {
-    mkdir -p "$1/platforms" "$1/styles"
-    cp "$qt_prefix/plugins/platforms/qwindows.dll" "$1/platforms/"
-    cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$1/styles/"
-}
+phase "The program folder, its zip and the installer"
+# What the install rules put in place: tarvelin.exe with the Qt parts it
+# needs, the command-line tools in bin/, the licence and the README
+# (cmake/windows_runtime.cmake puts the DLLs beside the programs).
 program="$build/tarvelin"
-rm -rf "$program" "$build/tarvelin-windows.zip"
-mkdir -p "$program"
-for exe in tarvelin tarvelin-check tarvelin-deck tarvelin-results; do
-    found="$(find "$build" -path "$program" -prune -o -name "$exe.exe" -print | head -1)"
-    if [ -n "$found" ]; then
-        cp "$found" "$program/"
-    elif [ "$exe" = tarvelin ]; then
-        echo "tarvelin.exe was not built" >&2
-        exit 1
-    fi
-done
-deploy_plugins "$program"
-deploy_dlls "$program"
-find "$program" -name '*.exe' -o -name '*.dll' | xargs "$triple-strip" --strip-unneeded
+rm -rf "$program" "$build"/tarvelin-windows.zip "$build"/tarvelin-*-win64.exe
+cmake --install "$build" --prefix "$program" --strip >/dev/null
+[ -f "$program/tarvelin.exe" ] || { echo "tarvelin.exe was not installed" >&2; exit 1; }
 (cd "$build" && zip -qr tarvelin-windows.zip tarvelin)
 ls -l "$build/tarvelin-windows.zip"
 (cd "$build" && unzip -l tarvelin-windows.zip | awk 'NR > 3 && $4 { print "  " $4 }' | grep -v '/$')
+# The installer, from the same install rules (resources/package.cmake).
+(cd "$build" && cpack -G NSIS >/dev/null)
+installer="$(ls "$build"/tarvelin-*-win64.exe)"
+ls -l "$installer"
 
 # Each test executable in a folder of its own with the DLLs beside it.
+runtime_search="$qt_prefix/bin;/usr/lib/gcc/$triple/12-posix;/usr/$triple/lib"
 tests=()
-for exe in core_tests cli_tests deck_command_tests results_tests results_command_tests gui_tests; do
+for exe in core_tests results_tests run_tests cli_tests deck_command_tests results_command_tests \
+    run_command_tests app_tests gui_tests; do
     found="$(find "$build/tests" -name "$exe.exe" | head -1)"
     folder="$build/wine-tests/$exe"
     rm -rf "$folder"
     mkdir -p "$folder"
     cp "$found" "$folder/"
+    plugins=""
     if [ "$exe" = gui_tests ]; then
-        deploy_plugins "$folder"
+        plugins="$qt_prefix/plugins"
     fi
-    deploy_dlls "$folder"
+    cmake "-DFOLDER=$folder" "-DSEARCH=$runtime_search" "-DOBJDUMP=$triple-objdump" \
+          "-DQT_PLUGINS=$plugins" -P cmake/windows_runtime.cmake
     tests+=("$folder/$exe.exe")
 done
 
@@ -272,6 +259,33 @@ wineserver -k 2>/dev/null || true
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$0" --tests-under-display "$results" "${tests[@]}"
 read -r passed failed status <"$results"
+
+# Adds the counts a checking script wrote ("passed failed") to the totals.
+add_results() {
+    local script_passed script_failed
+    if read -r script_passed script_failed <"$2" 2>/dev/null; then
+        passed=$((passed + script_passed))
+        failed=$((failed + script_failed))
+    else
+        echo "$1 gave no results"
+        failed=$((failed + 1))
+    fi
+}
+
+phase "The installer under Wine"
+# In a Wine prefix of its own, made anew: the installer starts from a clean system.
+rm -f "$build/wine-tests/installer.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tests/program/windows_installer.sh "$installer" "$program" tests/decks/user_profile_2c.tp5 \
+    "$cache/wine-installer" "$build/wine-tests/installer.txt"
+add_results "The installer's test" "$build/wine-tests/installer.txt"
+
+phase "The main window's keyboard path under Wine"
+rm -f "$build/wine-tests/keyboard.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tests/program/windows_keyboard.sh "$program" "$build/wine-tests/keyboard" \
+    "$build/wine-tests/keyboard.txt"
+add_results "The keyboard path's test" "$build/wine-tests/keyboard.txt"
 
 phase_end
 echo "Times:"

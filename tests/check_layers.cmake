@@ -23,6 +23,7 @@ set(ranks
     "gui/main_window=60"
     "tests/gui=65"
     "app=70"
+    "tests/app=72"
     "bench=75")
 set(qt_free_folders core cli tests/core tests/cli tests/common tests/stand_in fuzz)
 

@@ -348,6 +348,39 @@ std::string FieldName::text() const {
     return name + "." + field;
 }
 
+namespace {
+
+void addFieldNames(const std::vector<DeckEntry>& entries, const std::vector<std::int64_t>& firsts,
+                   std::vector<std::string>& names) {
+    const auto add = [&names](std::string name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
+        }
+    };
+    for (const DeckEntry& entry : entries) {
+        if (const auto* spec = std::get_if<CardSpec>(&entry.what)) {
+            for (const std::string& field : spec->fields) {
+                add(nameOf(spec->name, firsts, field));
+            }
+            for (std::string field : spec->setFields) {
+                add(nameOf(spec->name, firsts, field.replace(field.find('#'), 1, "1")));
+            }
+        } else if (const auto* group = std::get_if<GroupSpec>(&entry.what)) {
+            std::vector<std::int64_t> inner = firsts;
+            inner.push_back(1);
+            addFieldNames(group->entries, inner, names);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> knownFieldNames() {
+    std::vector<std::string> names;
+    addFieldNames(modtran4Cards(), {}, names);
+    return names;
+}
+
 bool parseFieldName(std::string_view text, FieldName& name, std::string& why) {
     std::string upperText(text);
     std::transform(upperText.begin(), upperText.end(), upperText.begin(), upper);

@@ -29,6 +29,11 @@ struct FieldName {
 // Letter case aside ("2c1(1).zm" is 2C1(1).ZM). `why` says what is wrong.
 bool parseFieldName(std::string_view text, FieldName& name, std::string& why);
 
+// Every field name a deck can hold, each once, in the order Modtran 4 reads
+// the cards; a repeated card and a set of values are named by their first
+// ("2C1(1).ZM", "4B3(1,1).PARAMS(1)"). For shell completion.
+std::vector<std::string> knownFieldNames();
+
 // A field of a deck: where its value stands and how one is written there.
 struct DeckField {
     FieldName name;

@@ -48,6 +48,12 @@ set(cases
     # The deck to open is no folder.
     "two folders besides a deck@@--open=deck.tp5,one,two@@2@@^$@@^tarvelin: Only one folder can be given, not 2: \"one\", \"two\"\\.\n${usage}"
     "a deck to open and a folder but no display@@--open,deck.tp5,${WORK}/s/a@@2@@^$@@^${window}no display"
+    "help names --open-in-deck-folder@@--help@@0@@\n  --open-in-deck-folder <DECK> +Opens DECK as --open does@@^$"
+    "--open-in-deck-folder without its deck@@--open-in-deck-folder@@2@@^$@@^tarvelin: Missing value after '--open-in-deck-folder'\\.\n${usage}"
+    "a folder besides the deck's own@@--open-in-deck-folder,deck.tp5,one@@2@@^$@@^tarvelin: --open-in-deck-folder writes the deck in DECK's own folder: give no FOLDER \\(\"one\"\\)\\.\n${usage}"
+    "both ways of opening a deck@@--open,a.tp5,--open-in-deck-folder=b.tp5@@2@@^$@@^tarvelin: Give --open or --open-in-deck-folder, not both\\.\n${usage}"
+    # The deck's folder is left to the window to report: only the display is missing.
+    "a deck in a missing folder but no display@@--open-in-deck-folder,${WORK}/missing/deck.tp5@@2@@^$@@^${window}no display"
     "missing folder@@${WORK}/missing@@2@@^$@@${cannot} \"${work}/missing\": No such file or directory\n$"
     "relative missing folder@@missing@@2@@^$@@${cannot} \"${work}/current/missing\": No such file or directory\n$"
     "folder named like an option@@--,-dashed@@2@@^$@@${cannot} \"${work}/current/-dashed\": No such file or directory\n$"

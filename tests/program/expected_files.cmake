@@ -1,11 +1,8 @@
-# Every file an installation holds, below its prefix: the program and what it
-# brings beside itself. A new program adds its binary and its man page here.
+# Every file an installation holds, below its prefix: the programs and what
+# they bring beside themselves. A new command is one more name in `commands`:
+# its binary, man page and bash completion are expected with it.
+set(commands tarvelin tarvelin-check tarvelin-deck tarvelin-results tarvelin-run)
 set(expected_files
-    bin/tarvelin
-    bin/tarvelin-check
-    bin/tarvelin-deck
-    bin/tarvelin-results
-    bin/tarvelin-run
     share/applications/org.tarvelin.tarvelin.desktop
     share/doc/tarvelin/copyright
     share/icons/hicolor/16x16/apps/tarvelin.png
@@ -17,12 +14,12 @@ set(expected_files
     share/icons/hicolor/128x128/apps/tarvelin.png
     share/icons/hicolor/256x256/apps/tarvelin.png
     share/icons/hicolor/scalable/apps/tarvelin.svg
-    share/man/man1/tarvelin-check.1.gz
-    share/man/man1/tarvelin-deck.1.gz
-    share/man/man1/tarvelin-results.1.gz
-    share/man/man1/tarvelin-run.1.gz
-    share/man/man1/tarvelin.1.gz
-    share/metainfo/org.tarvelin.tarvelin.metainfo.xml)
+    share/metainfo/org.tarvelin.tarvelin.metainfo.xml
+    share/mime/packages/tarvelin.xml)
+foreach(command IN LISTS commands)
+    list(APPEND expected_files bin/${command} share/man/man1/${command}.1.gz
+                               share/bash-completion/completions/${command})
+endforeach()
 
 # Fails with what is missing and what is extra when `files` differs.
 function(expect_files what files)

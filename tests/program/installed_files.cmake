@@ -1,7 +1,7 @@
 # Checks the installed files as a desktop would use them: the desktop entry and
-# the AppStream metainfo pass their validators and name the installed program
-# and icon, each PNG icon has the size of its folder, every man page
-# renders without a warning.
+# the AppStream metainfo pass their validators and name the installed program,
+# icon and the decks' media type, each PNG icon has the size of its folder,
+# every man page renders without a warning.
 # cmake -DPREFIX=<prefix installed by install.cmake> -P installed_files.cmake
 set(problems "")
 macro(problem text)
@@ -31,8 +31,18 @@ endif()
 file(STRINGS "${desktop}" program REGEX "^TryExec=")
 string(REPLACE "TryExec=" "" program "${program}")
 file(STRINGS "${desktop}" exec REGEX "^Exec=")
-if(NOT EXISTS "${PREFIX}/bin/${program}" OR NOT exec MATCHES "[ \"]${program}\"?$")
+if(NOT EXISTS "${PREFIX}/bin/${program}" OR NOT exec MATCHES "exec ${program} ")
     problem("the desktop entry does not start the installed program: ${exec}")
+endif()
+# Decks: the media type the installed XML defines is the desktop entry's and
+# the metainfo's.
+file(READ "${PREFIX}/share/mime/packages/tarvelin.xml" types)
+string(REGEX MATCH "<mime-type type=\"([^\"]+)\"" ignored "${types}")
+set(deck_type "${CMAKE_MATCH_1}")
+file(STRINGS "${desktop}" mime_types REGEX "^MimeType=")
+string(REPLACE "\\" "" mime_types "${mime_types}")  # the ';' comes escaped
+if(deck_type STREQUAL "" OR NOT mime_types STREQUAL "MimeType=${deck_type};")
+    problem("the desktop entry's ${mime_types} is not the decks' type \"${deck_type}\"")
 endif()
 file(READ "${metainfo}" xml)
 if(NOT xml MATCHES "<launchable type=\"desktop-id\">org.tarvelin.tarvelin.desktop</launchable>")
@@ -40,6 +50,16 @@ if(NOT xml MATCHES "<launchable type=\"desktop-id\">org.tarvelin.tarvelin.deskto
 endif()
 if(NOT xml MATCHES "<binary>tarvelin</binary>" OR NOT xml MATCHES "<project_license>MIT<")
     problem("the metainfo does not name the program or its license")
+endif()
+# Every installed command is one the metainfo provides.
+file(GLOB commands RELATIVE "${PREFIX}/bin" "${PREFIX}/bin/tarvelin*")
+foreach(command IN LISTS commands)
+    if(NOT xml MATCHES "<binary>${command}</binary>")
+        problem("the metainfo does not provide the installed command ${command}")
+    endif()
+endforeach()
+if(NOT xml MATCHES "<mediatype>${deck_type}</mediatype>")
+    problem("the metainfo does not provide the decks' type \"${deck_type}\"")
 endif()
 
 file(GLOB pngs "${PREFIX}/share/icons/hicolor/*/apps/tarvelin.png")
