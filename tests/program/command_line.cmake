@@ -40,6 +40,7 @@ set(cases
     "help names --results@@--help@@0@@\n  --results +Opens the Results window alone@@^$"
     "--results without files@@--results@@2@@^$@@^tarvelin: --results needs the files to show\\.\n${usage}"
     "--results with --open@@--results,--open,deck.tp5,tape7@@2@@^$@@^tarvelin: --results shows results alone: it does not go with --open\\.\n${usage}"
+    "--results with --open-in-deck-folder@@--results,--open-in-deck-folder,deck.tp5,tape7@@2@@^$@@^tarvelin: --results shows results alone: it does not go with --open-in-deck-folder\\.\n${usage}"
     "results but no display@@--results,tape7,tape6@@2@@^$@@^${window}no display"
     "unknown option@@--bogus@@2@@^$@@^tarvelin: Unknown option 'bogus'\\.\n${usage}"
     "unknown short option@@-x@@2@@^$@@^tarvelin: Unknown option 'x'\\.\n${usage}"
